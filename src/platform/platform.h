@@ -26,6 +26,39 @@ bool WriteOutputFile(FileHandle file, const void* data, uint32_t length, uint32_
 bool CloseOutputFile(FileHandle file);
 bool DeleteFileAt(const char* path);
 
+// ---- attributes and times of files at a path (GetFileAttributesA, GetFileTime, SetFileTime on Win32) ----
+inline constexpr uint32_t NoAttributes = 0xFFFFFFFF;  // nothing at the path (INVALID_FILE_ATTRIBUTES)
+inline constexpr uint32_t AttributeReadOnly = 0x01;
+inline constexpr uint32_t AttributeDirectory = 0x10;
+inline constexpr uint32_t AttributeNormal = 0x80;
+// The attribute bits of what is at path, or NoAttributes.
+uint32_t GetFileAttributesAt(const char* path);
+bool SetFileAttributesAt(const char* path, uint32_t attributes);
+
+// File times are FILETIME values: 100-ns intervals since 1601-01-01 UTC.
+enum TimeKinds : uint32_t { TimeCreation = 1, TimeLastAccess = 2, TimeLastWrite = 4 };
+// Sets the three times of an open output file; returns the TimeKinds it could set (a file system that keeps
+// no creation time says so by leaving TimeCreation out).
+uint32_t SetOutputFileTimes(FileHandle file, uint64_t creation, uint64_t lastAccess, uint64_t lastWrite);
+enum class ExistingTime { Unopened, Unreadable, Read };
+// Opens the file at path for reading (sharing reads and writes) and reads its last write time.
+ExistingTime ReadLastWriteTime(const char* path, uint64_t* fileTime);
+
+// A UTC calendar record with the fields of the platform's SYSTEMTIME, in its order; day of week 0 = Sunday.
+struct CalendarRecord {
+  uint16_t wYear;
+  uint16_t wMonth;
+  uint16_t wDayOfWeek;
+  uint16_t wDay;
+  uint16_t wHour;
+  uint16_t wMinute;
+  uint16_t wSecond;
+  uint16_t wMilliseconds;
+};
+// FileTimeToSystemTime and SystemTimeToFileTime: false when the platform refuses the value.
+bool FileTimeToCalendar(uint64_t fileTime, CalendarRecord* record);
+bool CalendarToFileTime(const CalendarRecord* record, uint64_t* fileTime);
+
 // ---- memory (zero-initialised local heap) ----
 void* AllocateZeroed(uint32_t size);
 void ReleaseMemory(void* block);
@@ -46,6 +79,11 @@ bool CreateFolder(const char* path);
 // 0 when the query fails.
 uint32_t GetMaxComponentLength(const char* root);
 bool IsLeadByte(uint8_t byte);
+// The name part of path as the platform presents it (GetFileTitleA); false when it gives none or it does not fit.
+bool GetFileTitleOf(const char* path, char* buffer, uint32_t capacity);
+// Starts program through the shell with its default action (ShellExecuteA); parameters may be null.
+// Nothing is reported: a command that cannot be started fails quietly.
+void StartCommand(WindowHandle owner, const char* program, const char* parameters, const char* directory);
 [[noreturn]] void EndProcess(int status);
 
 // ---- user interface ----

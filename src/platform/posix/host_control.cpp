@@ -8,6 +8,8 @@ HostState& State() {
   return state;
 }
 
+std::string HostPath(const char* path) { return path; }
+
 void Reset() { State() = HostState{}; }
 void SetModulePath(const std::string& path) { State().modulePath = path; }
 void SetWindowsDirectory(const std::string& path) { State().windowsDirectory = path; }

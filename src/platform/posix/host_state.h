@@ -33,4 +33,7 @@ struct HostState {
 
 HostState& State();
 
+// The host path for a path the core gives to the output side (files, folders, attributes, times).
+std::string HostPath(const char* path);
+
 }  // namespace host
