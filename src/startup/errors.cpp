@@ -4,13 +4,17 @@
 #include "common/text.h"
 #include "startup/work_area.h"
 
-void ShowError(const char* message, const char* path) {
+void FormatPathMessage(const char* message, const char* path) {
   char* text = Work->ScratchText;
   CopyText(text, "\"", sizeof Work->ScratchText);
   AppendText(text, path, sizeof Work->ScratchText);
   AppendText(text, "\" ", sizeof Work->ScratchText);
   AppendText(text, message, sizeof Work->ScratchText);
-  ShowMessageBox(Work->DialogWindow, text, Work->WindowTitle, MessageStyle::Error);
+}
+
+void ShowError(const char* message, const char* path) {
+  FormatPathMessage(message, path);
+  ShowMessageBox(Work->DialogWindow, Work->ScratchText, Work->WindowTitle, MessageStyle::Error);
 }
 
 void ShowOutOfMemory() {

@@ -12,6 +12,8 @@ inline constexpr const char* MsgUnexpectedEof = "Unexpeted EOF";
 inline constexpr const char* MsgTamperedData = "Tampered DATA";
 inline constexpr const char* MsgNotEnoughMemory = "Not enough memory";
 
+// Writes "\"path\" message" into ScratchText, the form of every message about a file.
+void FormatPathMessage(const char* message, const char* path);
 // Shows "\"path\" message" in a task-modal error box owned by DialogWindow, captioned WindowTitle.
 void ShowError(const char* message, const char* path);
 // Shows "Not enough memory" as plain text, owned by DialogWindow, captioned WindowTitle.

@@ -1,5 +1,6 @@
 // Host files: POSIX descriptors behind the seam's read and write handles.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,7 +34,14 @@ int32_t ReadFile(FileHandle file, void* buffer, uint32_t count) {
 
 void CloseReadFile(FileHandle file) { close(ToDescriptor(file)); }
 
-FileHandle CreateOutputFile(const char* path) { return ToHandle(open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644)); }
+FileHandle CreateOutputFile(const char* path) {
+  if (host::State().discardOutput) return ToHandle(open("/dev/null", O_WRONLY));
+  const std::string hostPath = host::HostPath(path);
+  // A read-only file refuses to be replaced, as on Windows, even for a user (root) whom POSIX would let write.
+  struct stat info {};
+  if (stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) return NoFile;
+  return ToHandle(open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+}
 
 bool WriteOutputFile(FileHandle file, const void* data, uint32_t length, uint32_t* written) {
   int64_t& writable = host::State().writableBytes;
@@ -52,4 +60,7 @@ bool WriteOutputFile(FileHandle file, const void* data, uint32_t length, uint32_
 
 bool CloseOutputFile(FileHandle file) { return close(ToDescriptor(file)) == 0; }
 
-bool DeleteFileAt(const char* path) { return unlink(path) == 0; }
+bool DeleteFileAt(const char* path) {
+  if (host::State().discardOutput) return true;
+  return unlink(host::HostPath(path).c_str()) == 0;
+}

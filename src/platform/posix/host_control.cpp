@@ -1,6 +1,8 @@
 // Test and builder controls of the host platform.
 #include "platform/posix/host_state.h"
 
+#include <utility>
+
 namespace host {
 
 HostState& State() {
@@ -8,7 +10,33 @@ HostState& State() {
   return state;
 }
 
-std::string HostPath(const char* path) { return path; }
+std::string HostPath(const char* path) {
+  const std::string& root = State().outputRoot;
+  if (root.empty()) return path;
+  std::string windowsPath(path);
+  for (char& c : windowsPath)
+    if (c == '\\') c = '/';
+  std::vector<std::string> parts;
+  size_t start = 0;
+  if (windowsPath.size() >= 2 && windowsPath[1] == ':') {
+    parts.push_back(std::string(1, windowsPath[0]));
+    start = 2;
+  }
+  while (start <= windowsPath.size()) {
+    size_t end = windowsPath.find('/', start);
+    if (end == std::string::npos) end = windowsPath.size();
+    const std::string part = windowsPath.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string mapped = root;
+  for (const std::string& part : parts) mapped += "/" + part;
+  return mapped;
+}
 
 void Reset() { State() = HostState{}; }
 void SetModulePath(const std::string& path) { State().modulePath = path; }
@@ -39,5 +67,10 @@ uint32_t DialogCount() { return State().dialogCount; }
 void SetEndProcessHook(void (*hook)(int)) { State().endProcessHook = hook; }
 void FailAllocationAfter(int successfulCalls) { State().allocationsLeft = successfulCalls; }
 void LimitWrittenBytes(int64_t bytes) { State().writableBytes = bytes; }
+void SetOutputRoot(const std::string& root) { State().outputRoot = root; }
+void DiscardOutput(bool on) { State().discardOutput = on; }
+void SetMessageHook(std::function<MessageAnswer(const RecordedMessage&)> hook) { State().messageHook = std::move(hook); }
+void SetLabelHook(std::function<void(int, const char*)> hook) { State().labelHook = std::move(hook); }
+const std::vector<RecordedCommand>& Commands() { return State().commands; }
 
 }  // namespace host

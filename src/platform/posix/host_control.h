@@ -1,6 +1,7 @@
 // Controls of the host platform for tests and the builder: scripted answers, settings, and recorded calls.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,13 @@ struct RecordedLabel {
   std::string text;
 };
 
+struct RecordedCommand {
+  WindowHandle owner;
+  std::string program;
+  std::string parameters;  // empty when none were given
+  std::string directory;
+};
+
 // Back to defaults: no records, no scripted answers, no injected failures, default directories.
 void Reset();
 
@@ -35,10 +43,23 @@ void SetMaxComponentLength(uint32_t length);         // default 255
 void SetWin32s(bool on);
 void UseShiftJisLeadBytes(bool on);                  // default: single-byte code page
 
+// Puts every output path below root, as a Windows machine laid out in one folder: "X:rest" goes to
+// root/X/rest, a rooted or relative path to root/path; "." and ".." are resolved without ever leaving root.
+// Empty: output paths are used as they stand.
+void SetOutputRoot(const std::string& root);
+// Output files are written nowhere and nothing exists at any output path: for checking an archive.
+void DiscardOutput(bool on);
+
 // Message boxes take answers from this queue; with none queued an error box answers Ok, a question Yes.
 void QueueAnswer(MessageAnswer answer);
 const std::vector<RecordedMessage>& Messages();
 const std::vector<RecordedLabel>& Labels();
+// Called for every message box after it is recorded; its answer replaces the queue's.
+void SetMessageHook(std::function<MessageAnswer(const RecordedMessage&)> hook);
+// Called for every label text set, with the control id.
+void SetLabelHook(std::function<void(int controlId, const char* text)> hook);
+// The commands started through the shell, in order; none is run on the host.
+const std::vector<RecordedCommand>& Commands();
 
 // Called at the start of every PumpMessages, with the count of earlier pumps.
 void SetPumpHook(void (*hook)(uint32_t pumpIndex));

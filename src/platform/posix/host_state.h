@@ -1,5 +1,6 @@
 // The host platform's one state record, shared by its implementation files.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,11 +30,17 @@ struct HostState {
   void (*endProcessHook)(int) = nullptr;
   int allocationsLeft = -1;
   int64_t writableBytes = -1;
+  std::string outputRoot;       // empty: output paths are host paths as they stand
+  bool discardOutput = false;
+  std::function<MessageAnswer(const RecordedMessage&)> messageHook;
+  std::function<void(int, const char*)> labelHook;
+  std::vector<RecordedCommand> commands;
 };
 
 HostState& State();
 
-// The host path for a path the core gives to the output side (files, folders, attributes, times).
+// The host path for a path the core gives to the output side (files, folders, attributes, times): the path
+// as it stands, or its place below the output root.
 std::string HostPath(const char* path);
 
 }  // namespace host

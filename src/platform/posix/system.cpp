@@ -59,7 +59,10 @@ uint32_t SearchFilePath(const char* fileName, char* buffer, uint32_t capacity) {
   return found == host::State().searchResults.end() ? 0 : Deliver(found->second, buffer, capacity);
 }
 
-bool CreateFolder(const char* path) { return mkdir(path, 0755) == 0; }
+bool CreateFolder(const char* path) {
+  if (host::State().discardOutput) return true;
+  return mkdir(host::HostPath(path).c_str(), 0755) == 0;
+}
 
 uint32_t GetMaxComponentLength(const char*) { return host::State().maxComponentLength; }
 

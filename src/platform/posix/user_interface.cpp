@@ -5,6 +5,7 @@
 MessageAnswer ShowMessageBox(WindowHandle owner, const char* text, const char* caption, MessageStyle style) {
   host::HostState& state = host::State();
   state.messages.push_back({owner, text, caption, style});
+  if (state.messageHook) return state.messageHook(state.messages.back());
   if (!state.answers.empty()) {
     const MessageAnswer answer = state.answers.front();
     state.answers.erase(state.answers.begin());
@@ -15,7 +16,9 @@ MessageAnswer ShowMessageBox(WindowHandle owner, const char* text, const char* c
 }
 
 void SetControlText(WindowHandle dialog, int controlId, const char* text) {
-  host::State().labels.push_back({dialog, controlId, text});
+  host::HostState& state = host::State();
+  state.labels.push_back({dialog, controlId, text});
+  if (state.labelHook) state.labelHook(controlId, text);
 }
 
 void PumpMessages(WindowHandle) {
