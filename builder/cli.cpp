@@ -5,11 +5,17 @@
 
 #include <stdexcept>
 
+#include "extract_command.h"
+#include "list_command.h"
+
 namespace {
 
 constexpr const char* HelpText =
     "usage: mksfx build -o FILE [options] [-C DIR] PATH...\n"
     "       mksfx build -o FILE [options] --archive FILE.lzh\n"
+    "       mksfx extract [-C DIR] [--yes] [--overwrite | --skip] INSTALLER\n"
+    "       mksfx list INSTALLER\n"
+    "       mksfx test INSTALLER\n"
     "       mksfx help\n"
     "\n"
     "build: makes an installer from a copy of the stub, a settings block and an archive of the PATHs.\n"
@@ -30,7 +36,20 @@ constexpr const char* HelpText =
     "  --restore-attributes    give extracted files the entries' attributes\n"
     "  --check-word            begin the archive with a check word the installer verifies\n"
     "  --question TEXT         ask TEXT (Yes/No) before the dialog opens\n"
-    "  --script FILE           setup script run before the dialog opens\n";
+    "  --script FILE           setup script run before the dialog opens\n"
+    "\n"
+    "extract: runs the installer's own checks and extraction on this machine, without Windows. Every file lands\n"
+    "  below DIR (default: the current folder), whatever the names in the archive say; directory macros land in\n"
+    "  named folders below DIR (C/WINDOWS, C/WINDOWS/SYSTEM, C/TEMP). Messages go to standard error as the\n"
+    "  installer words them. The command the installer would start is printed, not started.\n"
+    "  -C DIR                  extract below DIR\n"
+    "  --yes                   answer the installer's questions Yes (without it they are answered No)\n"
+    "  --overwrite             replace existing files the installer would ask about\n"
+    "  --skip                  keep them (the default answer, said quietly)\n"
+    "list: prints the settings and one line per entry: method, sizes, ratio, time, attributes, crc, name.\n"
+    "test: decodes every entry and checks every crc and the check word, writing nothing.\n"
+    "\n"
+    "exit status: 0 success, 1 a fault (the message says which), 2 a usage error\n";
 
 struct OptionRule {
   const char* LongName;   // without the leading "--"; nullptr for a short-only option
@@ -78,6 +97,40 @@ const OptionRule* FindShort(char name) {
 bool IsFile(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// extract, list and test: options, then exactly one installer.
+int RunCheckCommand(const std::string& command, const std::vector<std::string>& arguments, std::ostream& out,
+                    std::ostream& err) {
+  ExtractRequest request;
+  bool existingChosen = false;
+  std::vector<std::string> installers;
+  const bool extracting = command == "extract";
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument.size() < 2 || argument[0] != '-') {
+      installers.push_back(argument);
+    } else if (extracting && argument == "-C") {
+      if (i + 1 >= arguments.size() || arguments[i + 1].empty()) Refuse("option -C needs a non-empty path");
+      request.Folder = arguments[++i];
+    } else if (extracting && argument == "--yes") {
+      request.AnswerYes = true;
+    } else if (extracting && (argument == "--overwrite" || argument == "--skip")) {
+      if (existingChosen) Refuse("--overwrite and --skip exclude each other");
+      existingChosen = true;
+      request.Existing = argument == "--overwrite" ? ExistingFiles::Overwrite : ExistingFiles::Skip;
+    } else {
+      Refuse("unknown option " + argument + " (see mksfx help)");
+    }
+  }
+  if (installers.size() != 1) Refuse("name exactly one installer (see mksfx help)");
+  request.InstallerPath = installers[0];
+  if (!IsFile(request.InstallerPath)) {
+    err << "mksfx " << command << ": " << request.InstallerPath << ": not a readable regular file\n";
+    return 1;
+  }
+  if (extracting) return RunExtract(request, out, err);
+  return command == "list" ? RunList(request.InstallerPath, out, err) : RunTest(request.InstallerPath, out, err);
 }
 
 }  // namespace
@@ -139,6 +192,14 @@ int RunMksfx(const std::vector<std::string>& arguments, const std::string& progr
   if (command == "help" || command == "--help" || command == "-h") {
     out << HelpText;
     return 0;
+  }
+  if (command == "extract" || command == "list" || command == "test") {
+    try {
+      return RunCheckCommand(command, {arguments.begin() + 1, arguments.end()}, out, err);
+    } catch (const std::invalid_argument& error) {
+      err << "mksfx " << command << ": " << error.what() << "\n";
+      return 2;
+    }
   }
   if (command != "build") {
     err << "mksfx: unknown subcommand '" << command << "' (see mksfx help)\n";

@@ -27,19 +27,6 @@ void ReleaseHeader() {
   Work->HeaderBuffer = nullptr;
 }
 
-bool OpenArchive() {
-  Work->ArchiveFile = OpenFileForReading(Work->ModulePath);
-  if (!IsOpenFile(Work->ArchiveFile)) {
-    Work->ArchiveFile = NoFile;
-    return ReportOpenError(Work->ModulePath);
-  }
-  Work->ArchiveLength = static_cast<uint32_t>(SeekFile(Work->ArchiveFile, 0, SeekOrigin::End));
-  const int32_t start = SeekFile(Work->ArchiveFile, Work->Settings.ArchiveOffset, SeekOrigin::Start);
-  if (start == -1) return ReportReadError();
-  if (static_cast<uint32_t>(start) > Work->ArchiveLength) return ReportUnexpectedEof();
-  return true;
-}
-
 void CloseArchive() {
   if (IsOpenFile(Work->ArchiveFile)) CloseReadFile(Work->ArchiveFile);
   Work->ArchiveFile = NoFile;
@@ -73,6 +60,26 @@ Step ScanEntry() {
 Step ExtractEntry() { return SkipEntryData() ? Step::Next : Step::Stop; }
 
 }  // namespace
+
+bool OpenArchive() {
+  Work->ArchiveFile = OpenFileForReading(Work->ModulePath);
+  if (!IsOpenFile(Work->ArchiveFile)) {
+    Work->ArchiveFile = NoFile;
+    return ReportOpenError(Work->ModulePath);
+  }
+  Work->ArchiveLength = static_cast<uint32_t>(SeekFile(Work->ArchiveFile, 0, SeekOrigin::End));
+  const int32_t start = SeekFile(Work->ArchiveFile, Work->Settings.ArchiveOffset, SeekOrigin::Start);
+  if (start == -1) return ReportReadError();
+  if (static_cast<uint32_t>(start) > Work->ArchiveLength) return ReportUnexpectedEof();
+  return true;
+}
+
+void ReadCheckWord() {
+  if ((Work->Settings.SettingsFlags & FlagCheckWord) == 0) return;
+  uint8_t word[2] = {};
+  ReadFile(Work->ArchiveFile, word, sizeof word);
+  Work->CheckWord = ReadU16(word);
+}
 
 bool ReportReadError() { return Report(MsgReadError, Work->ModulePath); }
 bool ReportUnexpectedEof() { return Report(MsgUnexpectedEof, Work->ModulePath); }
@@ -108,11 +115,7 @@ bool WalkArchive(WindowHandle dialog, Pass pass) {
     return false;
   }
   QueryMaxComponentLength();
-  if (Work->Settings.SettingsFlags & FlagCheckWord) {
-    uint8_t word[2] = {};
-    ReadFile(Work->ArchiveFile, word, sizeof word);
-    Work->CheckWord = ReadU16(word);
-  }
+  ReadCheckWord();
   BuildCrcTable(Work->CrcTable);
   CheckAccumulator = 0;
 

@@ -34,3 +34,10 @@ bool EqualsIgnoringCase(const char* text, const char* other, uint32_t length) {
   }
   return true;
 }
+
+void RemoveQuotes(char* text, uint32_t capacity) {
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < capacity && text[i] != 0; ++i)
+    if (text[i] != '"') text[kept++] = text[i];
+  if (kept < capacity) text[kept] = 0;
+}

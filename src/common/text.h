@@ -10,3 +10,5 @@ void AppendText(char* destination, const char* source, uint32_t capacity);
 uint32_t FormatDecimal(char* destination, uint32_t value);
 // Compares length bytes, ignoring the case of ASCII letters only; a shorter text differs at its terminator.
 bool EqualsIgnoringCase(const char* text, const char* other, uint32_t length);
+// Deletes every double quote from text in place, looking at no more than capacity bytes.
+void RemoveQuotes(char* text, uint32_t capacity);

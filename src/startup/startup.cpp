@@ -6,21 +6,14 @@
 #include "startup/errors.h"
 #include "startup/work_area.h"
 
-int RunInstaller(ModuleHandle instance) {
-  RunningOnWin32s = IsRunningOnWin32s();
-  InstanceHandle = instance;
-  Work = static_cast<WorkArea*>(AllocateZeroed(sizeof(WorkArea)));
-  if (Work == nullptr) {
-    ShowMessageBox(nullptr, MsgNotEnoughMemory, DefaultTitle, MessageStyle::Error);
-    return 0;
-  }
+bool PrepareInstallation() {
   AutoStart = false;
   KeepControlsEnabled = false;
   SkipNotOlder = false;
   GetModulePath(InstanceHandle, Work->ModulePath, sizeof Work->ModulePath);
   ReadSettings();
   DeriveBehaviourFlags();
-  if (!WalkArchive(nullptr, Pass::Scan)) return 0;
+  if (!WalkArchive(nullptr, Pass::Scan)) return false;
 
   char* installDir = Work->Settings.InstallDir;
   ExpandDirectoryMacro(installDir, "");
@@ -29,6 +22,18 @@ int RunInstaller(ModuleHandle instance) {
     if (GetCurrentDirectoryPath(installDir, sizeof Work->Settings.InstallDir) >= sizeof Work->Settings.InstallDir)
       installDir[0] = 0;
   }
+  return true;
+}
+
+int RunInstaller(ModuleHandle instance) {
+  RunningOnWin32s = IsRunningOnWin32s();
+  InstanceHandle = instance;
+  Work = static_cast<WorkArea*>(AllocateZeroed(sizeof(WorkArea)));
+  if (Work == nullptr) {
+    ShowMessageBox(nullptr, MsgNotEnoughMemory, DefaultTitle, MessageStyle::Error);
+    return 0;
+  }
+  if (!PrepareInstallation()) return 0;
   const intptr_t result = RunInstallDialog();
   ReleaseMemory(Work);
   Work = nullptr;

@@ -1,6 +1,9 @@
-// The install dialog: titles, the proposed directory, centring, Cancel and the minimised icon.
+// The install dialog: titles, the proposed directory, OK running the extraction, the automatic start,
+// Cancel and the minimised icon.
 #include "ui/install_dialog.h"
 
+#include "archive/walk.h"
+#include "common/text.h"
 #include "platform/platform.h"
 #include "startup/work_area.h"
 #include "ui/resource.h"
@@ -8,6 +11,14 @@
 HICON ProgramIcon;
 
 namespace {
+
+constexpr UINT_PTR AutoStartTimer = 1;
+constexpr UINT AutoStartDelay = 700;
+
+void EnableControl(HWND dialog, int controlId, bool enable) { EnableWindow(GetDlgItem(dialog, controlId), enable); }
+
+// The controls the automatic start locks while it counts down, in the order they are locked.
+constexpr int CountdownControls[] = {IDC_DIRECTORY_FIELD, IDC_REFERENCE_BUTTON, IDOK, IDCANCEL};
 
 void CentreOnScreen(HWND dialog) {
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
@@ -29,11 +40,41 @@ INT_PTR InitialiseDialog(HWND dialog) {
   Work->Extracting = 0;
   Work->CancelRequested = 0;
   ProgramIcon = LoadIconA(static_cast<HINSTANCE>(InstanceHandle), MAKEINTRESOURCEA(IDI_ICON1));
+  if (AutoStart) {
+    SetTimer(dialog, AutoStartTimer, AutoStartDelay, nullptr);
+    if (!KeepControlsEnabled)
+      for (int control : CountdownControls) EnableControl(dialog, control, false);
+  }
   // Returning 1 lets the dialog manager focus the first enabled tab stop.
   return 1;
 }
 
+// OK, pressed or sent by the automatic start: checks the directory, locks the dialog and runs the extraction.
+INT_PTR ExtractToDirectory(HWND dialog) {
+  // A late timer command (OK pressed during the countdown) must not start a second extraction inside the first.
+  if (Work->Extracting) return 0;
+  char* directory = Work->DestinationDir;
+  if (GetDlgItemTextA(dialog, IDC_DIRECTORY_FIELD, directory, sizeof Work->DestinationDir) == 0) directory[0] = 0;
+  RemoveQuotes(directory, sizeof Work->DestinationDir);
+  if (directory[0] == '\\' && directory[1] == '\\') {
+    ShowMessageBox(dialog, "Invalid directory", Work->WindowTitle, MessageStyle::Warning);
+    // The countdown may have locked every control; unlocked, the user can correct the directory or cancel.
+    for (int control : CountdownControls) EnableControl(dialog, control, true);
+    return 0;
+  }
+  EnableControl(dialog, IDOK, false);
+  EnableControl(dialog, IDC_REFERENCE_BUTTON, false);
+  EnableControl(dialog, IDC_DIRECTORY_FIELD, false);
+  SetFocus(GetDlgItem(dialog, IDCANCEL));
+  SendDlgItemMessageA(dialog, IDCANCEL, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  Work->Extracting = 1;
+  WalkArchive(dialog, Pass::Extract);
+  EndDialog(dialog, 1);
+  return 1;
+}
+
 INT_PTR HandleCommand(HWND dialog, int controlId) {
+  if (controlId == IDOK) return ExtractToDirectory(dialog);
   if (controlId != IDCANCEL) return 0;
   // During extraction the progress step sees the request after its message pump and aborts there.
   if (Work->Extracting) {
@@ -63,6 +104,11 @@ INT_PTR CALLBACK InstallDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       return InitialiseDialog(dialog);
     case WM_COMMAND:
       return HandleCommand(dialog, LOWORD(wParam));
+    case WM_TIMER:
+      // Posted, not sent, so the OK steps run from the message loop exactly once.
+      KillTimer(dialog, AutoStartTimer);
+      PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+      return 0;
     case WM_PAINT:
       // Only the minimised window is ours to paint; otherwise the dialog manager paints.
       if (IsIconic(dialog)) PaintMinimisedIcon(dialog);

@@ -40,7 +40,9 @@ FileHandle CreateOutputFile(const char* path) {
   // A read-only file refuses to be replaced, as on Windows, even for a user (root) whom POSIX would let write.
   struct stat info {};
   if (stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) return NoFile;
-  return ToHandle(open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  const FileHandle file = ToHandle(open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  if (file != NoFile) ++host::State().createdFiles;
+  return file;
 }
 
 bool WriteOutputFile(FileHandle file, const void* data, uint32_t length, uint32_t* written) {
@@ -58,7 +60,7 @@ bool WriteOutputFile(FileHandle file, const void* data, uint32_t length, uint32_
   return true;
 }
 
-bool CloseOutputFile(FileHandle file) { return close(ToDescriptor(file)) == 0; }
+bool CloseOutputFile(FileHandle file) { return close(ToDescriptor(file)) == 0 && !host::State().failOutputClose; }
 
 bool DeleteFileAt(const char* path) {
   if (host::State().discardOutput) return true;

@@ -67,10 +67,12 @@ uint32_t DialogCount() { return State().dialogCount; }
 void SetEndProcessHook(void (*hook)(int)) { State().endProcessHook = hook; }
 void FailAllocationAfter(int successfulCalls) { State().allocationsLeft = successfulCalls; }
 void LimitWrittenBytes(int64_t bytes) { State().writableBytes = bytes; }
+void FailOutputClose(bool on) { State().failOutputClose = on; }
 void SetOutputRoot(const std::string& root) { State().outputRoot = root; }
 void DiscardOutput(bool on) { State().discardOutput = on; }
 void SetMessageHook(std::function<MessageAnswer(const RecordedMessage&)> hook) { State().messageHook = std::move(hook); }
 void SetLabelHook(std::function<void(int, const char*)> hook) { State().labelHook = std::move(hook); }
 const std::vector<RecordedCommand>& Commands() { return State().commands; }
+uint32_t CreatedFileCount() { return State().createdFiles; }
 
 }  // namespace host

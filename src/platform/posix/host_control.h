@@ -58,6 +58,8 @@ const std::vector<RecordedLabel>& Labels();
 void SetMessageHook(std::function<MessageAnswer(const RecordedMessage&)> hook);
 // Called for every label text set, with the control id.
 void SetLabelHook(std::function<void(int controlId, const char* text)> hook);
+// Output files created since the last reset.
+uint32_t CreatedFileCount();
 // The commands started through the shell, in order; none is run on the host.
 const std::vector<RecordedCommand>& Commands();
 
@@ -76,5 +78,7 @@ void SetEndProcessHook(void (*hook)(int status));
 void FailAllocationAfter(int successfulCalls);
 // Writes accept at most this many more bytes in all, then fall short; -1 turns it off.
 void LimitWrittenBytes(int64_t bytes);
+// Closing an output file closes it but reports failure.
+void FailOutputClose(bool on);
 
 }  // namespace host

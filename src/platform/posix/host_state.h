@@ -30,11 +30,13 @@ struct HostState {
   void (*endProcessHook)(int) = nullptr;
   int allocationsLeft = -1;
   int64_t writableBytes = -1;
+  bool failOutputClose = false;
   std::string outputRoot;       // empty: output paths are host paths as they stand
   bool discardOutput = false;
   std::function<MessageAnswer(const RecordedMessage&)> messageHook;
   std::function<void(int, const char*)> labelHook;
   std::vector<RecordedCommand> commands;
+  uint32_t createdFiles = 0;
 };
 
 HostState& State();
