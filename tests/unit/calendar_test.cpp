@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "date_counter.h"
 #include "timestamps/calendar.h"
 
 namespace {
@@ -74,27 +75,12 @@ TEST(CalendarTest, KnownTimesInEveryForm) {
   }
 }
 
-// Dates advance one day at a time by the Gregorian rule, kept here apart from the code under test.
-struct DateCounter {
-  uint16_t year = 1970, month = 1, day = 1;
-  void Advance() {
-    static constexpr uint16_t lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    const uint16_t length = month == 2 && leap ? 29 : lengths[month - 1];
-    if (++day <= length) return;
-    day = 1;
-    if (++month <= 12) return;
-    month = 1;
-    ++year;
-  }
-};
-
 // The date comes from t / 86400 alone and the time of day from t % 86400 alone, so every value of the range is
 // covered by every day (its first and last second and one that moves through the day) together with every
 // second of a day, swept in full on the first and on the last, partial, day.
 TEST(CalendarTest, EveryUnixSecondNamesItsOwnCalendarSecondAndBack) {
   constexpr uint32_t LastDay = 0xFFFFFFFFu / 86400;
-  DateCounter date;
+  DateCounter date{1970, 1, 1};
   for (uint32_t d = 0; d <= LastDay; ++d, date.Advance()) {
     const uint32_t start = d * 86400;
     const uint32_t secondsInDay = d == LastDay ? 0xFFFFFFFFu - start + 1 : 86400;
