@@ -56,7 +56,8 @@ int32_t DaysBeforeYear(int32_t year) {
   }
   const bool before2000 = year < 2000;
   const int32_t y = year - (before2000 ? 1968 : 2000);
-  int32_t days = (before2000 ? DayOf1968 : static_cast<int32_t>(DayOf2000)) + y / 4 * static_cast<int32_t>(DaysPerCycle);
+  int32_t days = before2000 ? DayOf1968 : static_cast<int32_t>(DayOf2000);
+  days += y / 4 * static_cast<int32_t>(DaysPerCycle);
   const int32_t rest = y % 4;
   if (rest > 0) days += 366 + (rest - 1) * 365;
   return days;
