@@ -96,12 +96,20 @@ TEST_F(EntryHeaderTest, WindowsExtensionsCountOnlyForWindowsOsIds) {
 }
 
 TEST_F(EntryHeaderTest, TimeThatCannotBeConvertedKeepsTheHeaderStamp) {
-  LzhEntry entry = MakeFileEntry("", "t.txt", {'x'}, 1234);
-  entry.WindowsTimes = WindowsFileTimes{1, UnixToFileTime(99), ~0ull};
-  ASSERT_EQ(ReadFirst({entry}), HeaderResult::Entry);
-  EXPECT_EQ(Work->CreationTime, 1234u);
-  EXPECT_EQ(Work->WriteTime, 99u);
-  EXPECT_EQ(Work->AccessTime, 1234u);
+  // Before 1970 and from 2106-02-07 06:28:16 on no UnixSeconds value names the time; the platform refuses ~0.
+  const WindowsFileTimes cases[] = {
+      {UnixToFileTime(-1), UnixToFileTime(99), ~0ull},
+      {1, UnixToFileTime(99), UnixToFileTime(4354819200)},  // 1601; 2108, whose packed year would wrap to 1980
+      {UnixToFileTime(-63158400), UnixToFileTime(99), UnixToFileTime(4294967296)},  // 1968; one second too late
+  };
+  for (const WindowsFileTimes& times : cases) {
+    LzhEntry entry = MakeFileEntry("", "t.txt", {'x'}, 1234);
+    entry.WindowsTimes = times;
+    ASSERT_EQ(ReadFirst({entry}), HeaderResult::Entry);
+    EXPECT_EQ(Work->CreationTime, 1234u);
+    EXPECT_EQ(Work->WriteTime, 99u);
+    EXPECT_EQ(Work->AccessTime, 1234u);
+  }
 }
 
 TEST_F(EntryHeaderTest, LaterExtendedHeaderOfTheSameTypeWins) {
