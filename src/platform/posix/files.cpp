@@ -8,9 +8,8 @@
 #include "platform/platform.h"
 #include "platform/posix/host_state.h"
 
-// Descriptors are offset by one so that no live handle is ever 0 (the work area's "nothing yet").
-static FileHandle ToHandle(int fd) { return fd < 0 ? NoFile : static_cast<FileHandle>(fd) + 1; }
-static int ToDescriptor(FileHandle handle) { return static_cast<int>(handle - 1); }
+using host::ToDescriptor;
+using host::ToHandle;
 
 FileHandle OpenFileForReading(const char* path) { return ToHandle(open(path, O_RDONLY)); }
 

@@ -41,6 +41,10 @@ struct HostState {
 
 HostState& State();
 
+// File handles are descriptors offset by one, so that no live handle is ever 0 (the work area's "nothing yet").
+inline FileHandle ToHandle(int fd) { return fd < 0 ? NoFile : static_cast<FileHandle>(fd) + 1; }
+inline int ToDescriptor(FileHandle handle) { return static_cast<int>(handle - 1); }
+
 // The host path for a path the core gives to the output side (files, folders, attributes, times): the path
 // as it stands, or its place below the output root.
 std::string HostPath(const char* path);

@@ -31,9 +31,6 @@ uint32_t MonthLength(uint32_t year, uint32_t month) {
   return month == 2 && IsLeapYear(year) ? 29 : lengths[month - 1];
 }
 
-// Descriptors are offset by one, as files.cpp hands them out.
-int ToDescriptor(FileHandle handle) { return static_cast<int>(handle - 1); }
-
 timespec ToTimespec(uint64_t fileTime) {
   timespec value{};
   value.tv_sec = static_cast<time_t>(static_cast<int64_t>(fileTime / TicksPerSecond) - SecondsFrom1601To1970);
@@ -115,6 +112,6 @@ ExistingTime ReadLastWriteTime(const char* path, uint64_t* fileTime) {
 // POSIX keeps no creation time, so only the other two are set and reported.
 uint32_t SetOutputFileTimes(FileHandle file, uint64_t /*creation*/, uint64_t lastAccess, uint64_t lastWrite) {
   const timespec times[2] = {ToTimespec(lastAccess), ToTimespec(lastWrite)};
-  if (futimens(ToDescriptor(file), times) != 0) return 0;
+  if (futimens(host::ToDescriptor(file), times) != 0) return 0;
   return TimeLastAccess | TimeLastWrite;
 }
