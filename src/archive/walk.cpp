@@ -16,12 +16,6 @@ namespace {
 
 enum class Step { Next, Stop };
 
-bool Report(const char* message, const char* path) {
-  ShowError(message, path);
-  Work->ErrorFlag = 1;
-  return false;
-}
-
 void ReleaseHeader() {
   if (Work->HeaderBuffer != nullptr) ReleaseMemory(Work->HeaderBuffer);
   Work->HeaderBuffer = nullptr;
@@ -74,11 +68,6 @@ Step ExtractEntry() { return SkipEntryData() ? Step::Next : Step::Stop; }
 
 }  // namespace
 
-bool ReportReadError() { return Report(MsgReadError, Work->ModulePath); }
-bool ReportUnexpectedEof() { return Report(MsgUnexpectedEof, Work->ModulePath); }
-bool ReportBadHeader() { return Report(MsgBadHeader, Work->ModulePath); }
-bool ReportOpenError(const char* path) { return Report(MsgOpenError, path); }
-
 void DecodeEntryData() {
   Work->RunningCrc = 0;
   Work->InputPos = 0xFFFFFFFF;
@@ -126,7 +115,7 @@ bool WalkArchive(WindowHandle dialog, Pass pass) {
   CloseArchive();
   if (pass == Pass::Scan && Work->ErrorFlag == 0 && (Work->Settings.SettingsFlags & FlagCheckWord) &&
       CheckAccumulator != Work->CheckWord) {
-    Report(MsgTamperedData, Work->ModulePath);
+    ReportFailure(MsgTamperedData, Work->ModulePath);
   }
   ReleaseHeader();
   return Work->ErrorFlag == 0;

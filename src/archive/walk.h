@@ -1,4 +1,4 @@
-// The walk over the appended archive: both passes, entry headers, skipping and the walk's failure reports.
+// The walk over the appended archive: both passes, the data step and skipping.
 #pragma once
 #include "platform/platform.h"
 
@@ -10,8 +10,3 @@ bool WalkArchive(WindowHandle dialog, Pass pass);
 void DecodeEntryData();
 // Moves the archive position past the current entry's data; false after a report.
 bool SkipEntryData();
-
-bool ReportReadError();
-bool ReportUnexpectedEof();
-bool ReportBadHeader();
-bool ReportOpenError(const char* path);

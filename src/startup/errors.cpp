@@ -1,4 +1,4 @@
-// The error message box and the fatal abort.
+// The error message box, the archive's failure reports and the fatal abort.
 #include "startup/errors.h"
 
 #include "common/text.h"
@@ -12,6 +12,17 @@ void ShowError(const char* message, const char* path) {
   AppendText(text, message, sizeof Work->ScratchText);
   ShowMessageBox(Work->DialogWindow, text, Work->WindowTitle, MessageStyle::Error);
 }
+
+bool ReportFailure(const char* message, const char* path) {
+  ShowError(message, path);
+  Work->ErrorFlag = 1;
+  return false;
+}
+
+bool ReportReadError() { return ReportFailure(MsgReadError, Work->ModulePath); }
+bool ReportUnexpectedEof() { return ReportFailure(MsgUnexpectedEof, Work->ModulePath); }
+bool ReportBadHeader() { return ReportFailure(MsgBadHeader, Work->ModulePath); }
+bool ReportOpenError(const char* path) { return ReportFailure(MsgOpenError, path); }
 
 void ShowOutOfMemory() {
   ShowMessageBox(Work->DialogWindow, MsgNotEnoughMemory, Work->WindowTitle, MessageStyle::Error);
