@@ -196,30 +196,31 @@ void HandWindowToSink(uint32_t length, uint32_t done, uint32_t total) {
   if (IsOpenFile(Work->OutputFile)) ShowProgress(done, total);
 }
 
-// Copies a match of length bytes from window position from to fill, one byte after the other in effect,
-// so a match nearer than its length repeats what it has just written. Returns the new fill.
-uint32_t CopyMatch(uint32_t from, uint32_t length, uint32_t fill, uint32_t done, uint32_t total) {
-  uint8_t* window = Work->Window;
-  if (fill + length < WindowBytes && from + length <= WindowBytes) {
-    // Neither side wraps and the window does not fill up inside the match.
-    uint8_t* to = window + fill;
-    const uint8_t* source = window + from;
-    uint32_t distance = fill - from;
-    if (from >= fill || distance >= length) {
-      // No overlap, or the source lies ahead of the destination where a forward copy reads only
-      // bytes it has not yet written: both are what memmove does.
-      memmove(to, source, length);
-    } else if (distance == 1) {
-      memset(to, source[0], length);
-    } else {
-      uint32_t k = 0;
-      if (distance >= 8) {
-        for (; k + 8 <= length; k += 8) memcpy(to + k, source + k, 8);
-      }
-      for (; k < length; ++k) to[k] = source[k];
+// Copies a match that neither wraps nor fills the window, one byte after the other in effect, so a match
+// nearer than its length repeats what it has just written.
+[[gnu::always_inline]] inline void CopyMatchWithin(uint8_t* window, uint32_t from, uint32_t length, uint32_t fill) {
+  uint8_t* to = window + fill;
+  const uint8_t* source = window + from;
+  uint32_t distance = fill - from;
+  if (from >= fill || distance >= length) {
+    // No overlap, or the source lies ahead of the destination where a forward copy reads only
+    // bytes it has not yet written: both are what memmove does.
+    memmove(to, source, length);
+  } else if (distance == 1) {
+    memset(to, source[0], length);
+  } else {
+    uint32_t k = 0;
+    if (distance >= 8) {
+      for (; k + 8 <= length; k += 8) memcpy(to + k, source + k, 8);
     }
-    return fill + length;
+    for (; k < length; ++k) to[k] = source[k];
   }
+}
+
+// Copies a match whose source wraps or which fills the window, handing each full window to the sink.
+// Returns the new fill.
+uint32_t CopyMatchAcrossEnd(uint32_t from, uint32_t length, uint32_t fill, uint32_t done, uint32_t total) {
+  uint8_t* window = Work->Window;
   for (uint32_t k = 0; k < length; ++k) {
     window[fill] = window[(from + k) & WindowMask];
     if (++fill == WindowBytes) {
@@ -248,11 +249,15 @@ void DecodeEntry() {
   FoldedTables folded;
   BitStream in = LoadBitStream();
   uint32_t blockLeft = 0;
+  // The register form reads the file later than FillBits would, at the next symbol's EnsureBits. Before
+  // the window goes to the sink it catches up, so that reads, chunks and progress (with its Cancel) keep
+  // the order in which the byte-wise reader makes them.
   while (done < total) {
     uint32_t symbol = DecodeLitLen(in, blockLeft, folded);
     if (symbol < FirstMatchSymbol) {
       window[fill++] = static_cast<uint8_t>(symbol);
       if (fill == WindowBytes) {
+        EnsureBits(in, w.InputBuffer);
         HandWindowToSink(WindowBytes, done + 1, total);
         fill = 0;
       }
@@ -265,14 +270,20 @@ void DecodeEntry() {
     // than the header says.
     if (length > total - done) length = total - done;
     done += length;
-    fill = CopyMatch(from, length, fill, done, total);
+    if (fill + length < WindowBytes && from + length <= WindowBytes) [[likely]] {
+      CopyMatchWithin(window, from, length, fill);
+      fill += length;
+    } else {
+      EnsureBits(in, w.InputBuffer);
+      fill = CopyMatchAcrossEnd(from, length, fill, done, total);
+    }
   }
+  StoreBitStream(in);
   if (fill != 0) {
     // The count shown is done + fill (past the total, so 100%), saturated for entries near 4 GiB.
     uint32_t shown = done + fill < done ? UINT32_MAX : done + fill;
     HandWindowToSink(fill, shown, total);
   }
-  StoreBitStream(in);
   w.BlockLeft = static_cast<uint16_t>(blockLeft);
   w.BytesDone = done;
   w.WindowFill = fill;
