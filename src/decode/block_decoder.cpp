@@ -61,12 +61,16 @@ void ReadOneSymbol(uint16_t n, uint8_t bits, uint8_t* lengths, uint16_t* table, 
   for (uint32_t i = 0; i < tableSize; ++i) table[i] = symbol;
 }
 
+// A count field of 5 bits names at most 31 lengths; with the zero run after the third, at most the first
+// 31 entries of PtLengths are written.
+static_assert(sizeof(WorkArea::PtLengths) >= (1u << 5) - 1);
+
 // Reads the lengths of the code-length code (nn 19) or the position code (nn NP) and builds PtTable.
+// A count above nn is allowed: the lengths past the alphabet are read and left unused.
 void ReadPtLengths(uint16_t nn, uint8_t nbit, uint16_t zeroRunAfter) {
   WorkArea& w = *Work;
   uint16_t count = GetBits(nbit);
   if (count == 0) return ReadOneSymbol(nn, nbit, w.PtLengths, w.PtTable, std::size(w.PtTable));
-  if (count > nn) RefuseBadTable();
   uint32_t i = 0;
   while (i < count) {
     uint32_t length = GetBits(3);

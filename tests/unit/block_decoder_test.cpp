@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 #include "archive/crc16.h"
 #include "block_writer.h"
@@ -224,7 +225,6 @@ TEST_F(BlockDecoderTest, CodesOutsideTheirBoundsAreBadTables) {
     void (*write)(BitWriter&);
   };
   const Case cases[] = {
-      {"code-length count 20", [](BitWriter& out) { out.Put(20, 5); }},
       {"one-symbol code-length code 19", [](BitWriter& out) { out.Put(0, 5), out.Put(19, 5); }},
       {"code length 7 + 16", [](BitWriter& out) {
          out.Put(2, 5);
@@ -247,11 +247,6 @@ TEST_F(BlockDecoderTest, CodesOutsideTheirBoundsAreBadTables) {
          out.Put(3, 5);  // every length is 1
          out.Put(1, 9);
        }},
-      {"position count 15", [](BitWriter& out) {
-         OneSymbolCodeLengthCode(out);
-         out.Put(0, 9), out.Put(65, 9);
-         out.Put(15, 4);
-       }},
       {"one-symbol position 14", [](BitWriter& out) {
          OneSymbolCodeLengthCode(out);
          out.Put(0, 9), out.Put(65, 9);
@@ -261,6 +256,40 @@ TEST_F(BlockDecoderTest, CodesOutsideTheirBoundsAreBadTables) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ExpectDecodeAborts(HeaderStream(c.write), 5, Lh5, "setup.exe\" Bad table");
+  }
+}
+
+TEST_F(BlockDecoderTest, CountsAboveTheAlphabetReadTheExtraLengthsAndLeaveThemUnused) {
+  // Extra lengths that would make a bad table if they counted: 23, and lengths that overfill the code.
+  const std::vector<uint8_t> extra = {23, 1, 0, 7, 16, 2, 0, 0, 9, 1, 1, 23, 5, 4};
+  struct Case {
+    Method method;
+    int codeLengthCount;
+    int positionCount;
+  };
+  const Case cases[] = {{Lh5, 31, -1}, {Lh5, -1, 15}, {Lh5, 20, 15}, {Lh7, 31, 31}, {Lh7, -1, 18}, {Lh6, 25, 31}};
+  // A refused table would end the process: report it as this test's failure instead.
+  host::SetEndProcessHook([](int) { throw std::runtime_error(MessageTexts().empty() ? "ended" : MessageTexts().back()); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("-lh") + c.method.digit + "- counts " + std::to_string(c.codeLengthCount) + " " +
+                 std::to_string(c.positionCount));
+    BitWriter out;
+    Block block;
+    block.litLen = BytesAndLongMatch();
+    block.position = EveryPosition(c.method);
+    block.codeLengthCount = c.codeLengthCount;
+    block.positionCount = c.positionCount;
+    block.extraLengths = extra;
+    block.size = 5;
+    PutBlockHeader(out, block, c.method);
+    SymbolWriter symbols(out, block);
+    for (uint8_t b : {'a', 'b', 'c'}) symbols.Literal(b);
+    symbols.Match(256, 3);
+    symbols.Match(256, 200);
+    Bytes expected = {'a', 'b', 'c'};
+    for (int k = 0; k < 256; ++k) expected.push_back(expected[expected.size() - 3]);
+    for (int k = 0; k < 256; ++k) expected.push_back(expected[expected.size() - 200]);
+    EXPECT_EQ(Decode(out.bytes(), static_cast<uint32_t>(expected.size()), c.method), expected);
   }
 }
 

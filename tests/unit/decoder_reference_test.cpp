@@ -117,6 +117,12 @@ Stream RandomStream(Random& random, const Method& method) {
     } else {
       block.position = RandomCompleteLengths(random, method.positionCodes, Uniform(random, 2, method.positionCodes), 16);
     }
+    // Now and then counts past the alphabet, whose extra lengths are read and left unused.
+    if (Uniform(random, 0, 4) == 0) {
+      block.codeLengthCount = static_cast<int>(Uniform(random, 20, 31));
+      block.positionCount = static_cast<int>(Uniform(random, method.positionCodes + 1, (1u << method.positionBits) - 1));
+      for (uint32_t k = Uniform(random, 0, 14); k > 0; --k) block.extraLengths.push_back(static_cast<uint8_t>(Uniform(random, 0, 23)));
+    }
 
     const std::vector<uint32_t> literals =
         block.oneLitLen >= 0 ? std::vector<uint32_t>{} : CodedSymbols(block.litLen, 0, 256);
