@@ -57,6 +57,13 @@ Step ScanEntry() {
     Work->CaptureMode = CaptureNone;
     return Step::Stop;
   }
+  // A damaged question or script could ask anything or set another directory or command: the text is
+  // acted on only when the crc of all its bytes matches.
+  if (Work->RunningCrc != ReadU16(Work->HeaderBuffer + DataCrcOffset)) {
+    Work->CaptureMode = CaptureNone;
+    ReportFailure(MsgCrcError, Work->ModulePath);
+    return Step::Stop;
+  }
   if (Work->CaptureMode == CapturePrompt) AskQuestion();
   if (Work->CaptureMode == CaptureScript) RunSetupScript();
   Work->CaptureMode = CaptureNone;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/walk.h"
+#include "block_writer.h"
 #include "test_support.h"
 
 namespace {
@@ -57,6 +58,49 @@ TEST_F(ScanCaptureTest, OnlyTheExactNamesAreOwnEntries) {
   EXPECT_TRUE(Scan({MakeFileEntry("sub\xFF", "!", {'x'}), Text("!x", "no"), Text("$$", "$WindowTitle=No")}));
   EXPECT_TRUE(host::Messages().empty());
   EXPECT_STREQ(Work->WindowTitle, "Setup");
+}
+
+TEST_F(ScanCaptureTest, DamagedQuestionOrScriptIsACrcErrorAndNotActedOn) {
+  // A long text whose crc covers only what the capture keeps is damaged too.
+  const std::string longText(2000, 'q');
+  struct Case {
+    const char* name;
+    LzhEntry entry;
+  };
+  LzhEntry question = Text("!", "Install?");
+  question.ForcedDataCrc = static_cast<uint16_t>(EntryDataCrc(question) ^ 0x0100);
+  LzhEntry script = Text("$", "$WindowTitle=Damaged\r\n$Command=evil.exe");
+  script.ForcedDataCrc = static_cast<uint16_t>(EntryDataCrc(script) ^ 0x0001);
+  LzhEntry longQuestion = Text("!", longText);
+  longQuestion.ForcedDataCrc = Crc16(reinterpret_cast<const uint8_t*>(longText.data()), 1023);
+  LzhEntry packed = Text("$", "$WindowTitle=Packed");
+  packed.MethodId = "-lh5-";
+  packed.PackedData = EncodeAsLiterals(Bytes{'$', 'W', 'i', 'n', 'd', 'o', 'w', 'T', 'i', 't', 'l', 'e', '=', 'X'});
+  const Case cases[] = {{"question", question}, {"script", script}, {"long question", longQuestion}, {"packed script", packed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::Reset();
+    Work->Settings.Command[0] = 0;
+    EXPECT_FALSE(Scan({Text("a.txt", "a"), c.entry, Text("!", "Later?")}));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"\"" + std::string(Work->ModulePath) + "\" CRC ERROR"});
+    EXPECT_STREQ(Work->WindowTitle, "Setup");
+    EXPECT_STREQ(Work->Settings.Command, "");
+    EXPECT_EQ(Work->CaptureMode, CaptureNone);
+  }
+}
+
+TEST_F(ScanCaptureTest, SoundTextsOfSeveralChunksAndPackedTextsPass) {
+  // The crc runs over both chunks; the question is the text of the last one.
+  Bytes twoChunks(65536, 'x');
+  for (char c : std::string("Second?")) twoChunks.push_back(static_cast<uint8_t>(c));
+  LzhEntry question = MakeFileEntry("", "!", twoChunks);
+  const std::string text = "$WindowTitle=Packed\r\n";
+  LzhEntry script = Text("$", text);
+  script.MethodId = "-lh7-";
+  script.PackedData = EncodeAsLiterals(Bytes(text.begin(), text.end()), Lh7);
+  EXPECT_TRUE(Scan({script, question}));
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Second?"});
+  EXPECT_STREQ(Work->WindowTitle, "Packed");
 }
 
 TEST_F(ScanCaptureTest, CompressedSizeDifferentFromStoredSizeMisplacesTheNextHeader) {
