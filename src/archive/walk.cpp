@@ -52,8 +52,7 @@ Step ScanEntry() {
     return SkipEntryData() ? Step::Next : Step::Stop;
   }
   Work->OutputFile = NoFile;
-  DecodeEntryData();
-  if (Work->ErrorFlag != 0) {
+  if (!DecodeEntryData() || Work->ErrorFlag != 0) {
     Work->CaptureMode = CaptureNone;
     return Step::Stop;
   }
@@ -73,9 +72,20 @@ Step ScanEntry() {
 // The installer's own entries are never written out; every other entry's data is passed over for now.
 Step ExtractEntry() { return SkipEntryData() ? Step::Next : Step::Stop; }
 
+// Moves the archive position to the end of the current entry's data, which begins at dataStart.
+// The target is computed in 64 bits: a huge size must not wrap into a backward seek that re-reads a header.
+bool SeekPastEntryData(int32_t dataStart) {
+  const uint64_t target = static_cast<uint64_t>(dataStart) + ReadU32(Work->HeaderBuffer + CompressedSizeOffset);
+  if (target > Work->ArchiveLength) return ReportUnexpectedEof();
+  if (SeekFile(Work->ArchiveFile, static_cast<int32_t>(target), SeekOrigin::Start) == -1) return ReportReadError();
+  return true;
+}
+
 }  // namespace
 
-void DecodeEntryData() {
+bool DecodeEntryData() {
+  const int32_t dataStart = SeekFile(Work->ArchiveFile, 0, SeekOrigin::Current);
+  if (dataStart == -1) return ReportReadError();
   Work->RunningCrc = 0;
   Work->InputPos = 0xFFFFFFFF;
   const char method = static_cast<char>(Work->HeaderBuffer[MethodCharOffset]);
@@ -84,16 +94,15 @@ void DecodeEntryData() {
   } else if (method != MethodDirectory) {
     DecodeEntry();
   }
+  // A stream may end before the compressed size, and a stored copy reads the uncompressed size: the next
+  // header follows the data by its compressed size, wherever the decoding stopped.
+  return SeekPastEntryData(dataStart);
 }
 
 bool SkipEntryData() {
-  // The target is computed in 64 bits: a huge size must not wrap into a backward seek that re-reads a header.
   const int32_t current = SeekFile(Work->ArchiveFile, 0, SeekOrigin::Current);
   if (current == -1) return ReportReadError();
-  const uint64_t target = static_cast<uint64_t>(current) + ReadU32(Work->HeaderBuffer + CompressedSizeOffset);
-  if (target > Work->ArchiveLength) return ReportUnexpectedEof();
-  if (SeekFile(Work->ArchiveFile, static_cast<int32_t>(target), SeekOrigin::Start) == -1) return ReportReadError();
-  return true;
+  return SeekPastEntryData(current);
 }
 
 bool WalkArchive(WindowHandle dialog, Pass pass) {

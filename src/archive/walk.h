@@ -6,7 +6,9 @@ enum class Pass { Scan, Extract };
 
 // Walks the archive once; returns true when no failure was reported.
 bool WalkArchive(WindowHandle dialog, Pass pass);
-// Decodes the current entry's data from the archive position into the output sink; failures do not return.
-void DecodeEntryData();
+// Decodes the current entry's data from the archive position into the output sink (failures inside the
+// decoding do not return), then moves the position to the end of the data by the compressed size, as
+// SkipEntryData does; false after a report when that position cannot be reached.
+bool DecodeEntryData();
 // Moves the archive position past the current entry's data; false after a report.
 bool SkipEntryData();

@@ -103,12 +103,43 @@ TEST_F(ScanCaptureTest, SoundTextsOfSeveralChunksAndPackedTextsPass) {
   EXPECT_STREQ(Work->WindowTitle, "Packed");
 }
 
-TEST_F(ScanCaptureTest, CompressedSizeDifferentFromStoredSizeMisplacesTheNextHeader) {
-  // A stored "!" is read for its uncompressed size; a larger compressed size leaves its tail as the next header.
+// A question whose data in the archive is longer than what its decoding reads.
+LzhEntry QuestionWithUnusedData(const std::string& method, const Bytes& unused) {
   LzhEntry question = Text("!", "Ask");
-  question.PackedData = Bytes{'A', 's', 'k', 0x10, 0x00};
-  EXPECT_FALSE(Scan({question, Text("a.txt", "a")}));
-  EXPECT_EQ(MessageTexts().back(), "\"" + std::string(Work->ModulePath) + "\" Bad header");
+  question.MethodId = method;
+  question.PackedData = method == "-lh0-" ? question.Data : EncodeAsLiterals(question.Data);
+  question.PackedData->insert(question.PackedData->end(), unused.begin(), unused.end());
+  return question;
+}
+
+TEST_F(ScanCaptureTest, TheNextHeaderFollowsTheCompressedSizeWhereverTheDecodingStopped) {
+  // A stored copy reads the uncompressed size; a stream may end long before the compressed size, in zeros
+  // that read as the end marker or in bytes that read as a broken header.
+  Bytes junk(20000);
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 7 + 1);
+  struct Case {
+    const char* name;
+    LzhEntry question;
+  };
+  const Case cases[] = {{"stored, two bytes more", QuestionWithUnusedData("-lh0-", {0x10, 0x00})},
+                        {"-lh5-, 20,000 zeros more", QuestionWithUnusedData("-lh5-", Bytes(20000, 0))},
+                        {"-lh5-, 20,000 other bytes more", QuestionWithUnusedData("-lh5-", junk)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::Reset();
+    EXPECT_TRUE(Scan({c.question, Text("$", "$WindowTitle=After"), Text("a.txt", "a")}));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Ask"});
+    EXPECT_STREQ(Work->WindowTitle, "After");
+  }
+}
+
+TEST_F(ScanCaptureTest, DataThatEndsPastTheFileIsUnexpectedEofAfterDecoding) {
+  // The decoding needs only the first bytes; the end of the data lies beyond the file's end.
+  LzhEntry question = QuestionWithUnusedData("-lh5-", Bytes(20000, 0));
+  question.ForcedCompressedSize = static_cast<uint32_t>(question.PackedData->size() + 100000);
+  EXPECT_FALSE(Scan({question, Text("$", "$WindowTitle=After")}));
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"\"" + std::string(Work->ModulePath) + "\" Unexpeted EOF"});
+  EXPECT_STREQ(Work->WindowTitle, "Setup");
 }
 
 }  // namespace
