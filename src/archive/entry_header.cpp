@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "archive/crc16.h"
-#include "archive/walk.h"
 #include "paths/separators.h"
 #include "startup/errors.h"
 #include "startup/work_area.h"

@@ -1,4 +1,4 @@
-// Where decoded bytes go: the output file with its running crc, or the prompt and script buffers;
+// Where decoded bytes go, counted in the running crc: the output file, or the prompt and script buffers;
 // and the progress display that also lets Cancel through.
 #include "archive/sink.h"
 
@@ -34,11 +34,16 @@ void WriteSink(const uint8_t* data, uint32_t length) {
       ShowError(MsgWriteError, Work->OutputPath);
       FatalAbort(1);
     }
-    Work->RunningCrc = UpdateCrcWide(Work->RunningCrc, data, length);
-    return;
+  } else if (Work->CaptureMode == CapturePrompt) {
+    Capture(Work->ScratchText, sizeof Work->ScratchText, data, length);
+  } else if (Work->CaptureMode == CaptureScript) {
+    Capture(Work->ScriptText, sizeof Work->ScriptText, data, length);
+  } else {
+    return;  // dropped: there is nothing to check
   }
-  if (Work->CaptureMode == CapturePrompt) Capture(Work->ScratchText, sizeof Work->ScratchText, data, length);
-  if (Work->CaptureMode == CaptureScript) Capture(Work->ScriptText, sizeof Work->ScriptText, data, length);
+  // Every byte written or captured counts, also those a capture cannot keep, so that the scan can check
+  // the text it acts on.
+  Work->RunningCrc = UpdateCrcWide(Work->RunningCrc, data, length);
 }
 
 void ShowProgress(uint32_t done, uint32_t total) {

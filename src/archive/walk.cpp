@@ -16,12 +16,6 @@ namespace {
 
 enum class Step { Next, Stop };
 
-bool Report(const char* message, const char* path) {
-  ShowError(message, path);
-  Work->ErrorFlag = 1;
-  return false;
-}
-
 void ReleaseHeader() {
   if (Work->HeaderBuffer != nullptr) ReleaseMemory(Work->HeaderBuffer);
   Work->HeaderBuffer = nullptr;
@@ -45,9 +39,15 @@ Step ScanEntry() {
     return SkipEntryData() ? Step::Next : Step::Stop;
   }
   Work->OutputFile = NoFile;
-  DecodeEntryData();
-  if (Work->ErrorFlag != 0) {
+  if (!DecodeEntryData() || Work->ErrorFlag != 0) {
     Work->CaptureMode = CaptureNone;
+    return Step::Stop;
+  }
+  // A damaged question or script could ask anything or set another directory or command: the text is
+  // acted on only when the crc of all its bytes matches.
+  if (Work->RunningCrc != ReadU16(Work->HeaderBuffer + DataCrcOffset)) {
+    Work->CaptureMode = CaptureNone;
+    ReportFailure(MsgCrcError, Work->ModulePath);
     return Step::Stop;
   }
   if (Work->CaptureMode == CapturePrompt) AskQuestion();
@@ -58,6 +58,15 @@ Step ScanEntry() {
 
 // The installer's own entries are never written out; every other entry's data is passed over for now.
 Step ExtractEntry() { return SkipEntryData() ? Step::Next : Step::Stop; }
+
+// Moves the archive position to the end of the current entry's data, which begins at dataStart.
+// The target is computed in 64 bits: a huge size must not wrap into a backward seek that re-reads a header.
+bool SeekPastEntryData(int32_t dataStart) {
+  const uint64_t target = static_cast<uint64_t>(dataStart) + ReadU32(Work->HeaderBuffer + CompressedSizeOffset);
+  if (target > Work->ArchiveLength) return ReportUnexpectedEof();
+  if (SeekFile(Work->ArchiveFile, static_cast<int32_t>(target), SeekOrigin::Start) == -1) return ReportReadError();
+  return true;
+}
 
 }  // namespace
 
@@ -81,12 +90,9 @@ void ReadCheckWord() {
   Work->CheckWord = ReadU16(word);
 }
 
-bool ReportReadError() { return Report(MsgReadError, Work->ModulePath); }
-bool ReportUnexpectedEof() { return Report(MsgUnexpectedEof, Work->ModulePath); }
-bool ReportBadHeader() { return Report(MsgBadHeader, Work->ModulePath); }
-bool ReportOpenError(const char* path) { return Report(MsgOpenError, path); }
-
-void DecodeEntryData() {
+bool DecodeEntryData() {
+  const int32_t dataStart = SeekFile(Work->ArchiveFile, 0, SeekOrigin::Current);
+  if (dataStart == -1) return ReportReadError();
   Work->RunningCrc = 0;
   Work->InputPos = 0xFFFFFFFF;
   const char method = static_cast<char>(Work->HeaderBuffer[MethodCharOffset]);
@@ -95,16 +101,15 @@ void DecodeEntryData() {
   } else if (method != MethodDirectory) {
     DecodeEntry();
   }
+  // A stream may end before the compressed size, and a stored copy reads the uncompressed size: the next
+  // header follows the data by its compressed size, wherever the decoding stopped.
+  return SeekPastEntryData(dataStart);
 }
 
 bool SkipEntryData() {
-  // The target is computed in 64 bits: a huge size must not wrap into a backward seek that re-reads a header.
   const int32_t current = SeekFile(Work->ArchiveFile, 0, SeekOrigin::Current);
   if (current == -1) return ReportReadError();
-  const uint64_t target = static_cast<uint64_t>(current) + ReadU32(Work->HeaderBuffer + CompressedSizeOffset);
-  if (target > Work->ArchiveLength) return ReportUnexpectedEof();
-  if (SeekFile(Work->ArchiveFile, static_cast<int32_t>(target), SeekOrigin::Start) == -1) return ReportReadError();
-  return true;
+  return SeekPastEntryData(current);
 }
 
 bool WalkArchive(WindowHandle dialog, Pass pass) {
@@ -129,7 +134,7 @@ bool WalkArchive(WindowHandle dialog, Pass pass) {
   CloseArchive();
   if (pass == Pass::Scan && Work->ErrorFlag == 0 && (Work->Settings.SettingsFlags & FlagCheckWord) &&
       CheckAccumulator != Work->CheckWord) {
-    Report(MsgTamperedData, Work->ModulePath);
+    ReportFailure(MsgTamperedData, Work->ModulePath);
   }
   ReleaseHeader();
   return Work->ErrorFlag == 0;

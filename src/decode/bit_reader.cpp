@@ -1,7 +1,6 @@
 // The bit reader over an entry's compressed bytes: the WorkArea form and the register form of the decoder loop.
 #include "decode/bit_reader.h"
 
-#include "archive/walk.h"
 #include "startup/errors.h"
 #include "startup/work_area.h"
 

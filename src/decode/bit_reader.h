@@ -20,7 +20,9 @@ uint16_t GetBits(uint8_t n);
 // It is passed by value, so that the compiler can keep it in registers.
 //
 // The register form takes bytes from InputBuffer ahead of need, as many as fit, but asks the file for
-// the next 16,384 bytes only when fewer than 16 bits are left, which is when FillBits would ask. Store
+// the next 16,384 bytes only when fewer than 16 bits are left, which is when FillBits would ask. FillBits
+// asks as soon as the bits are dropped, the register form at the next EnsureBits: a caller that hands
+// output on in between calls EnsureBits first, so that reads and output keep FillBits's order. Store
 // hands back the bytes taken beyond the 16 + BitCount bits that FillBits keeps.
 struct BitStream {
   uint64_t bits;      // next bit at bit 63; below the valid bits: zeros, or copies of the bytes that follow

@@ -61,12 +61,16 @@ void ReadOneSymbol(uint16_t n, uint8_t bits, uint8_t* lengths, uint16_t* table, 
   for (uint32_t i = 0; i < tableSize; ++i) table[i] = symbol;
 }
 
+// A count field of 5 bits names at most 31 lengths; with the zero run after the third, at most the first
+// 31 entries of PtLengths are written.
+static_assert(sizeof(WorkArea::PtLengths) >= (1u << 5) - 1);
+
 // Reads the lengths of the code-length code (nn 19) or the position code (nn NP) and builds PtTable.
+// A count above nn is allowed: the lengths past the alphabet are read and left unused.
 void ReadPtLengths(uint16_t nn, uint8_t nbit, uint16_t zeroRunAfter) {
   WorkArea& w = *Work;
   uint16_t count = GetBits(nbit);
   if (count == 0) return ReadOneSymbol(nn, nbit, w.PtLengths, w.PtTable, std::size(w.PtTable));
-  if (count > nn) RefuseBadTable();
   uint32_t i = 0;
   while (i < count) {
     uint32_t length = GetBits(3);
@@ -196,30 +200,31 @@ void HandWindowToSink(uint32_t length, uint32_t done, uint32_t total) {
   if (IsOpenFile(Work->OutputFile)) ShowProgress(done, total);
 }
 
-// Copies a match of length bytes from window position from to fill, one byte after the other in effect,
-// so a match nearer than its length repeats what it has just written. Returns the new fill.
-uint32_t CopyMatch(uint32_t from, uint32_t length, uint32_t fill, uint32_t done, uint32_t total) {
-  uint8_t* window = Work->Window;
-  if (fill + length < WindowBytes && from + length <= WindowBytes) {
-    // Neither side wraps and the window does not fill up inside the match.
-    uint8_t* to = window + fill;
-    const uint8_t* source = window + from;
-    uint32_t distance = fill - from;
-    if (from >= fill || distance >= length) {
-      // No overlap, or the source lies ahead of the destination where a forward copy reads only
-      // bytes it has not yet written: both are what memmove does.
-      memmove(to, source, length);
-    } else if (distance == 1) {
-      memset(to, source[0], length);
-    } else {
-      uint32_t k = 0;
-      if (distance >= 8) {
-        for (; k + 8 <= length; k += 8) memcpy(to + k, source + k, 8);
-      }
-      for (; k < length; ++k) to[k] = source[k];
+// Copies a match that neither wraps nor fills the window, one byte after the other in effect, so a match
+// nearer than its length repeats what it has just written.
+[[gnu::always_inline]] inline void CopyMatchWithin(uint8_t* window, uint32_t from, uint32_t length, uint32_t fill) {
+  uint8_t* to = window + fill;
+  const uint8_t* source = window + from;
+  uint32_t distance = fill - from;
+  if (from >= fill || distance >= length) {
+    // No overlap, or the source lies ahead of the destination where a forward copy reads only
+    // bytes it has not yet written: both are what memmove does.
+    memmove(to, source, length);
+  } else if (distance == 1) {
+    memset(to, source[0], length);
+  } else {
+    uint32_t k = 0;
+    if (distance >= 8) {
+      for (; k + 8 <= length; k += 8) memcpy(to + k, source + k, 8);
     }
-    return fill + length;
+    for (; k < length; ++k) to[k] = source[k];
   }
+}
+
+// Copies a match whose source wraps or which fills the window, handing each full window to the sink.
+// Returns the new fill.
+uint32_t CopyMatchAcrossEnd(uint32_t from, uint32_t length, uint32_t fill, uint32_t done, uint32_t total) {
+  uint8_t* window = Work->Window;
   for (uint32_t k = 0; k < length; ++k) {
     window[fill] = window[(from + k) & WindowMask];
     if (++fill == WindowBytes) {
@@ -248,11 +253,15 @@ void DecodeEntry() {
   FoldedTables folded;
   BitStream in = LoadBitStream();
   uint32_t blockLeft = 0;
+  // The register form reads the file later than FillBits would, at the next symbol's EnsureBits. Before
+  // the window goes to the sink it catches up, so that reads, chunks and progress (with its Cancel) keep
+  // the order in which the byte-wise reader makes them.
   while (done < total) {
     uint32_t symbol = DecodeLitLen(in, blockLeft, folded);
     if (symbol < FirstMatchSymbol) {
       window[fill++] = static_cast<uint8_t>(symbol);
       if (fill == WindowBytes) {
+        EnsureBits(in, w.InputBuffer);
         HandWindowToSink(WindowBytes, done + 1, total);
         fill = 0;
       }
@@ -265,14 +274,20 @@ void DecodeEntry() {
     // than the header says.
     if (length > total - done) length = total - done;
     done += length;
-    fill = CopyMatch(from, length, fill, done, total);
+    if (fill + length < WindowBytes && from + length <= WindowBytes) [[likely]] {
+      CopyMatchWithin(window, from, length, fill);
+      fill += length;
+    } else {
+      EnsureBits(in, w.InputBuffer);
+      fill = CopyMatchAcrossEnd(from, length, fill, done, total);
+    }
   }
+  StoreBitStream(in);
   if (fill != 0) {
     // The count shown is done + fill (past the total, so 100%), saturated for entries near 4 GiB.
     uint32_t shown = done + fill < done ? UINT32_MAX : done + fill;
     HandWindowToSink(fill, shown, total);
   }
-  StoreBitStream(in);
   w.BlockLeft = static_cast<uint16_t>(blockLeft);
   w.BytesDone = done;
   w.WindowFill = fill;

@@ -1,4 +1,4 @@
-// The error message box and the fatal abort.
+// The error message box, the archive's failure reports and the fatal abort.
 #include "startup/errors.h"
 
 #include "common/text.h"
@@ -16,6 +16,17 @@ void ShowError(const char* message, const char* path) {
   FormatPathMessage(message, path);
   ShowMessageBox(Work->DialogWindow, Work->ScratchText, Work->WindowTitle, MessageStyle::Error);
 }
+
+bool ReportFailure(const char* message, const char* path) {
+  ShowError(message, path);
+  Work->ErrorFlag = 1;
+  return false;
+}
+
+bool ReportReadError() { return ReportFailure(MsgReadError, Work->ModulePath); }
+bool ReportUnexpectedEof() { return ReportFailure(MsgUnexpectedEof, Work->ModulePath); }
+bool ReportBadHeader() { return ReportFailure(MsgBadHeader, Work->ModulePath); }
+bool ReportOpenError(const char* path) { return ReportFailure(MsgOpenError, path); }
 
 void ShowOutOfMemory() {
   ShowMessageBox(Work->DialogWindow, MsgNotEnoughMemory, Work->WindowTitle, MessageStyle::Error);

@@ -1,4 +1,4 @@
-// The one way failures are shown, and the abort that ends the process from anywhere.
+// The one way failures are shown and reported inside a walk, and the abort that ends the process from anywhere.
 #pragma once
 
 inline constexpr const char* MsgOpenError = "Open ERROR";
@@ -16,6 +16,14 @@ inline constexpr const char* MsgNotEnoughMemory = "Not enough memory";
 void FormatPathMessage(const char* message, const char* path);
 // Shows "\"path\" message" in a task-modal error box owned by DialogWindow, captioned WindowTitle.
 void ShowError(const char* message, const char* path);
+// A failure inside a walk: shows the message with the path, sets ErrorFlag and returns false, so that a
+// caller can return its result.
+bool ReportFailure(const char* message, const char* path);
+// The archive's own failure reports, with ModulePath (Open ERROR: with the path given).
+bool ReportReadError();
+bool ReportUnexpectedEof();
+bool ReportBadHeader();
+bool ReportOpenError(const char* path);
 // Shows "Not enough memory" as plain text, owned by DialogWindow, captioned WindowTitle.
 void ShowOutOfMemory();
 // Closes and deletes a half-written output file, closes the archive and ends the process.

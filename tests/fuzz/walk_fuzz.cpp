@@ -36,11 +36,8 @@ void DecodeAllEntries() {
   while (ReadEntryHeader() == HeaderResult::Entry) {
     Work->OutputFile = NoFile;
     Work->CaptureMode = CaptureNone;
-    if (ReadU32(Work->HeaderBuffer + UncompressedSizeOffset) <= MaxDecodedSize) {
-      DecodeEntryData();
-    } else if (!SkipEntryData()) {
-      break;
-    }
+    const bool decode = ReadU32(Work->HeaderBuffer + UncompressedSizeOffset) <= MaxDecodedSize;
+    if (!(decode ? DecodeEntryData() : SkipEntryData())) break;
     ReleaseMemory(Work->HeaderBuffer);
     Work->HeaderBuffer = nullptr;
   }

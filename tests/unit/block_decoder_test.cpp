@@ -3,166 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 #include "archive/crc16.h"
+#include "block_writer.h"
 #include "decode/decoder.h"
 #include "test_support.h"
 
 namespace {
-
-class BitWriter {
- public:
-  void Put(uint32_t value, uint32_t width) {
-    for (uint32_t i = width; i-- > 0;) {
-      if (used_ % 8 == 0) bytes_.push_back(0);
-      if ((value >> i) & 1) bytes_.back() = static_cast<uint8_t>(bytes_.back() | (0x80 >> (used_ % 8)));
-      ++used_;
-    }
-  }
-  const Bytes& bytes() const { return bytes_; }
-
- private:
-  Bytes bytes_;
-  uint32_t used_ = 0;
-};
-
-// A canonical code made from its lengths: by increasing length, then symbol.
-struct Code {
-  explicit Code(std::vector<uint8_t> codeLengths) : lengths(std::move(codeLengths)), codes(CanonicalCodes(lengths)) {}
-  void Put(BitWriter& out, uint32_t symbol) const {
-    ASSERT_NE(lengths.at(symbol), 0) << "symbol " << symbol << " has no code";
-    out.Put(codes[symbol], lengths[symbol]);
-  }
-  std::vector<uint8_t> lengths;
-  std::vector<uint32_t> codes;
-};
-
-// 13 lengths of 4 bits and 6 of 5: a complete code-length code in which every length and run has a code.
-const std::vector<uint8_t> EveryCodeLength = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5};
-
-struct Method {
-  char digit;
-  uint32_t positionCodes;
-  uint32_t positionBits;
-};
-constexpr Method Lh4{'4', 14, 4}, Lh5{'5', 14, 4}, Lh6{'6', 17, 5}, Lh7{'7', 17, 5};
-
-// A complete position code over all NP symbols.
-std::vector<uint8_t> EveryPosition(const Method& method) {
-  if (method.positionCodes == 14) return {3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
-  return {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5};
-}
-
-void PutLength3(BitWriter& out, uint32_t length) {
-  if (length < 7) return out.Put(length, 3);
-  out.Put(7, 3);
-  for (uint32_t i = 7; i < length; ++i) out.Put(1, 1);
-  out.Put(0, 1);
-}
-
-size_t UsedCount(const std::vector<uint8_t>& lengths) {
-  size_t count = lengths.size();
-  while (count > 0 && lengths[count - 1] == 0) --count;
-  return count;
-}
-
-void PutPtLengths(BitWriter& out, const std::vector<uint8_t>& lengths, uint32_t countBits, bool zeroRunAfterThird) {
-  const size_t count = UsedCount(lengths);
-  out.Put(static_cast<uint32_t>(count), countBits);
-  for (size_t i = 0; i < count;) {
-    PutLength3(out, lengths[i++]);
-    if (zeroRunAfterThird && i == 3) {
-      uint32_t zeros = 0;
-      while (zeros < 3 && i + zeros < count && lengths[i + zeros] == 0) ++zeros;
-      out.Put(zeros, 2);
-      i += zeros;
-    }
-  }
-}
-
-// Literal/length lengths through the code-length code, zeros in the widest runs that fit.
-void PutLitLenLengths(BitWriter& out, const std::vector<uint8_t>& lengths, const Code& codeLength) {
-  const size_t count = UsedCount(lengths);
-  out.Put(static_cast<uint32_t>(count), 9);
-  for (size_t i = 0; i < count;) {
-    if (lengths[i] != 0) {
-      codeLength.Put(out, lengths[i++] + 2u);
-      continue;
-    }
-    size_t zeros = 0;
-    while (i + zeros < count && lengths[i + zeros] == 0) ++zeros;
-    if (zeros >= 20) {
-      zeros = std::min<size_t>(zeros, 531);
-      codeLength.Put(out, 2);
-      out.Put(static_cast<uint32_t>(zeros - 20), 9);
-    } else if (zeros >= 3) {
-      zeros = std::min<size_t>(zeros, 18);
-      codeLength.Put(out, 1);
-      out.Put(static_cast<uint32_t>(zeros - 3), 4);
-    } else {
-      zeros = 1;
-      codeLength.Put(out, 0);
-    }
-    i += zeros;
-  }
-}
-
-// The codes of one block; a code of one symbol goes out in the one-symbol form.
-struct Block {
-  uint32_t size = 0;  // 0 stands for 65,536 symbols
-  std::vector<uint8_t> codeLength = EveryCodeLength;
-  std::vector<uint8_t> litLen;
-  int oneLitLen = -1;
-  std::vector<uint8_t> position;
-  int onePosition = -1;
-};
-
-void PutBlockHeader(BitWriter& out, const Block& block, const Method& method) {
-  out.Put(block.size, 16);
-  if (block.oneLitLen >= 0) {
-    out.Put(0, 5);
-    out.Put(0, 5);
-    out.Put(0, 9);
-    out.Put(static_cast<uint32_t>(block.oneLitLen), 9);
-  } else {
-    PutPtLengths(out, block.codeLength, 5, true);
-    PutLitLenLengths(out, block.litLen, Code(block.codeLength));
-  }
-  if (block.onePosition >= 0) {
-    out.Put(0, method.positionBits);
-    out.Put(static_cast<uint32_t>(block.onePosition), method.positionBits);
-  } else {
-    PutPtLengths(out, block.position, method.positionBits, false);
-  }
-}
-
-// Writes symbols with the block's codes.
-struct SymbolWriter {
-  SymbolWriter(BitWriter& output, const Block& block) : out(output), litLen(block.litLen), position(block.position) {}
-  void Literal(uint8_t byte) {
-    if (!litLen.lengths.empty()) litLen.Put(out, byte);
-  }
-  void Match(uint32_t length, uint32_t distance) {
-    if (!litLen.lengths.empty()) litLen.Put(out, length + 253);
-    const uint32_t p = distance - 1;
-    uint32_t j = 0;
-    while ((p >> j) != 0) ++j;  // 0 for p 0, 1 for p 1, else p's bit width
-    if (!position.lengths.empty()) position.Put(out, j);
-    if (j >= 2) out.Put(p - (1u << (j - 1)), j - 1);
-  }
-  BitWriter& out;
-  Code litLen;
-  Code position;
-};
-
-// 255 literals 0..254 of 8 bits, literal 255 and the 256-byte match (509) of 9 bits.
-std::vector<uint8_t> BytesAndLongMatch() {
-  std::vector<uint8_t> lengths(510, 0);
-  std::fill(lengths.begin(), lengths.begin() + 255, 8);
-  lengths[255] = 9;
-  lengths[509] = 9;
-  return lengths;
-}
 
 class BlockDecoderTest : public CoreTest {
  protected:
@@ -377,7 +225,6 @@ TEST_F(BlockDecoderTest, CodesOutsideTheirBoundsAreBadTables) {
     void (*write)(BitWriter&);
   };
   const Case cases[] = {
-      {"code-length count 20", [](BitWriter& out) { out.Put(20, 5); }},
       {"one-symbol code-length code 19", [](BitWriter& out) { out.Put(0, 5), out.Put(19, 5); }},
       {"code length 7 + 16", [](BitWriter& out) {
          out.Put(2, 5);
@@ -400,11 +247,6 @@ TEST_F(BlockDecoderTest, CodesOutsideTheirBoundsAreBadTables) {
          out.Put(3, 5);  // every length is 1
          out.Put(1, 9);
        }},
-      {"position count 15", [](BitWriter& out) {
-         OneSymbolCodeLengthCode(out);
-         out.Put(0, 9), out.Put(65, 9);
-         out.Put(15, 4);
-       }},
       {"one-symbol position 14", [](BitWriter& out) {
          OneSymbolCodeLengthCode(out);
          out.Put(0, 9), out.Put(65, 9);
@@ -414,6 +256,40 @@ TEST_F(BlockDecoderTest, CodesOutsideTheirBoundsAreBadTables) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ExpectDecodeAborts(HeaderStream(c.write), 5, Lh5, "setup.exe\" Bad table");
+  }
+}
+
+TEST_F(BlockDecoderTest, CountsAboveTheAlphabetReadTheExtraLengthsAndLeaveThemUnused) {
+  // Extra lengths that would make a bad table if they counted: 23, and lengths that overfill the code.
+  const std::vector<uint8_t> extra = {23, 1, 0, 7, 16, 2, 0, 0, 9, 1, 1, 23, 5, 4};
+  struct Case {
+    Method method;
+    int codeLengthCount;
+    int positionCount;
+  };
+  const Case cases[] = {{Lh5, 31, -1}, {Lh5, -1, 15}, {Lh5, 20, 15}, {Lh7, 31, 31}, {Lh7, -1, 18}, {Lh6, 25, 31}};
+  // A refused table would end the process: report it as this test's failure instead.
+  host::SetEndProcessHook([](int) { throw std::runtime_error(MessageTexts().empty() ? "ended" : MessageTexts().back()); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("-lh") + c.method.digit + "- counts " + std::to_string(c.codeLengthCount) + " " +
+                 std::to_string(c.positionCount));
+    BitWriter out;
+    Block block;
+    block.litLen = BytesAndLongMatch();
+    block.position = EveryPosition(c.method);
+    block.codeLengthCount = c.codeLengthCount;
+    block.positionCount = c.positionCount;
+    block.extraLengths = extra;
+    block.size = 5;
+    PutBlockHeader(out, block, c.method);
+    SymbolWriter symbols(out, block);
+    for (uint8_t b : {'a', 'b', 'c'}) symbols.Literal(b);
+    symbols.Match(256, 3);
+    symbols.Match(256, 200);
+    Bytes expected = {'a', 'b', 'c'};
+    for (int k = 0; k < 256; ++k) expected.push_back(expected[expected.size() - 3]);
+    for (int k = 0; k < 256; ++k) expected.push_back(expected[expected.size() - 200]);
+    EXPECT_EQ(Decode(out.bytes(), static_cast<uint32_t>(expected.size()), c.method), expected);
   }
 }
 

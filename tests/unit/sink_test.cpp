@@ -49,12 +49,23 @@ TEST_F(SinkTest, CaptureKeepsTheLastChunkUpToItsZeroByteAndTheBufferSize) {
   EXPECT_EQ(std::string(Work->ScriptText), std::string(4095, 's'));
   Deliver({'$'});
   EXPECT_STREQ(Work->ScriptText, "$");
-  EXPECT_EQ(Work->RunningCrc, 0);
 
   Work->CaptureMode = CaptureNone;
   Deliver({'x'});
   EXPECT_STREQ(Work->ScratchText, "ab");
   EXPECT_STREQ(Work->ScriptText, "$");
+}
+
+TEST_F(SinkTest, TheCrcCoversEveryCapturedByteAlsoWhatTheBufferCannotKeep) {
+  Bytes all;
+  for (uint8_t mode : {CapturePrompt, CaptureScript}) {
+    Work->CaptureMode = mode;
+    Bytes chunk(5000, static_cast<uint8_t>('a' + mode));
+    chunk[10] = 0;
+    Deliver(chunk);
+    all.insert(all.end(), chunk.begin(), chunk.end());
+  }
+  EXPECT_EQ(Work->RunningCrc, Crc16(all));
 }
 
 TEST_F(SinkTest, ProgressPercentages) {

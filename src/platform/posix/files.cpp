@@ -22,13 +22,16 @@ int32_t SeekFile(FileHandle file, int32_t offset, SeekOrigin origin) {
 
 int32_t ReadFile(FileHandle file, void* buffer, uint32_t count) {
   uint32_t done = 0;
+  int32_t result = 0;
   while (done < count) {
     const ssize_t got = read(ToDescriptor(file), static_cast<char*>(buffer) + done, count - done);
-    if (got < 0) return -1;
-    if (got == 0) break;
+    if (got < 0) result = -1;
+    if (got <= 0) break;
     done += static_cast<uint32_t>(got);
   }
-  return static_cast<int32_t>(done);
+  if (result == 0) result = static_cast<int32_t>(done);
+  if (host::State().readHook != nullptr) host::State().readHook(count, result);
+  return result;
 }
 
 void CloseReadFile(FileHandle file) { close(ToDescriptor(file)); }
