@@ -16,6 +16,9 @@ namespace {
 // The stub seeks with signed 32-bit positions, so no byte of the installer may lie beyond 2 GiB - 1.
 constexpr uint64_t MaxInstallerSize = INT32_MAX;
 constexpr size_t CheckWordSize = 2;
+// Two zero bytes end the archive: the stub's header-size read must find 0 even when a signature is appended
+// behind the archive, and osslsigncode adds no padding in front of it when the length is a multiple of 8.
+const Bytes EndMarker = {0, 0};
 
 [[noreturn]] void Fail(const std::string& problem) { throw std::runtime_error(problem); }
 
@@ -109,14 +112,17 @@ std::vector<ParsedEntry> ReadExistingArchive(const std::string& path, Bytes& arc
   }
 }
 
+// The entries go in as they are; whatever followed the archive's own end marker is left out.
 BuildSummary AppendExistingArchive(const Bytes& archive, const std::vector<ParsedEntry>& entries, bool checkWord,
                                    InstallerWriter& writer) {
   BuildSummary summary;
   summary.Entries = entries.size();
   summary.CheckWord = CheckWordOf(entries);
-  CheckInstallerSize(writer.Size() + (checkWord ? CheckWordSize : 0) + archive.size());
+  const size_t end = entries.empty() ? 0 : entries.back().Offset + entries.back().HeaderSize + entries.back().CompressedSize;
+  CheckInstallerSize(writer.Size() + (checkWord ? CheckWordSize : 0) + end + EndMarker.size());
   if (checkWord) writer.Append(CheckWordBytes(summary.CheckWord));
-  writer.Append(archive);
+  writer.Append(archive.data(), end);
+  writer.Append(EndMarker);
   return summary;
 }
 
@@ -130,14 +136,14 @@ BuildSummary AppendNewArchive(const std::vector<LzhEntry>& reserved, const std::
   if (checkWord) writer.Append(Bytes(CheckWordSize, 0));  // patched once every data CRC is known
   auto append = [&](const LzhEntry& entry) {
     const Bytes encoded = EncodeEntry(entry);
-    CheckInstallerSize(writer.Size() + encoded.size() + 1);
+    CheckInstallerSize(writer.Size() + encoded.size() + EndMarker.size());
     writer.Append(encoded);
     summary.CheckWord ^= EntryDataCrc(entry);
     ++summary.Entries;
   };
   for (const LzhEntry& entry : reserved) append(entry);
   for (const SourceItem& item : items) append(EntryFor(item));
-  writer.Append(Bytes{0});  // end marker
+  writer.Append(EndMarker);
   if (checkWord) writer.PatchArchive(0, CheckWordBytes(summary.CheckWord));
   return summary;
 }

@@ -250,9 +250,13 @@ TEST_F(MksfxTest, AppendsAnExistingArchiveAsItIs) {
   if (!builder_test::ToolAvailable("jlha")) GTEST_SKIP() << "jlha is not installed";
   ASSERT_EQ(RunShell("cd " + Quote(Path("src")) + " && jlha c2q " + Quote(Path("jlha.lzh")) + " readme.txt docs >/dev/null"), 0);
   const Bytes made = ReadFile(Path("jlha.lzh"));
+  // The entries as jlha wrote them; its one-byte end marker becomes the installer's two.
+  ASSERT_EQ(made.back(), 0);
+  Bytes entries = made;
+  entries.push_back(0);
 
   ASSERT_EQ(Build({"--archive", Path("jlha.lzh")}).Status, 0);
-  EXPECT_EQ(ArchiveOf(Path("out/setup.exe")), made);
+  EXPECT_EQ(ArchiveOf(Path("out/setup.exe")), entries);
 
   ASSERT_EQ(Build({"--check-word", "--archive", Path("jlha.lzh")}).Status, 0);
   const Bytes archive = ArchiveOf(Path("out/setup.exe"));
@@ -260,7 +264,7 @@ TEST_F(MksfxTest, AppendsAnExistingArchiveAsItIs) {
   for (const char* file : {"src/readme.txt", "src/docs/a.txt", "src/docs/b.txt", "src/docs/sub/c.bin"})
     expected ^= ReferenceCrc16(ReadFile(Path(file)));
   EXPECT_EQ(ReadU16(archive.data()), expected);
-  EXPECT_EQ(Bytes(archive.begin() + 2, archive.end()), made);
+  EXPECT_EQ(Bytes(archive.begin() + 2, archive.end()), entries);
 
   Bytes broken = made;
   broken[10] ^= 0x40;
