@@ -8,7 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "archive_reader.h"
+#include "archive_import.h"
 #include "lzh_writer.h"
 
 namespace {
@@ -102,26 +102,24 @@ void CheckInstallerSize(uint64_t size) {
 
 Bytes CheckWordBytes(uint16_t word) { return Bytes{static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)}; }
 
-// An archive given with --archive, read whole and checked header by header.
-std::vector<ParsedEntry> ReadExistingArchive(const std::string& path, Bytes& archive) {
-  archive = ReadWholeFile(path);
+// An archive given with --archive, read whole, checked header by header and brought to level 2.
+ImportedArchive ReadExistingArchive(const std::string& path) {
+  const Bytes archive = ReadWholeFile(path);
   try {
-    return ReadArchiveHeaders(archive);
+    return ImportArchive(archive);
   } catch (const std::runtime_error& error) {
     Fail(path + ": " + error.what());
   }
 }
 
-// The entries go in as they are; whatever followed the archive's own end marker is left out.
-BuildSummary AppendExistingArchive(const Bytes& archive, const std::vector<ParsedEntry>& entries, bool checkWord,
-                                   InstallerWriter& writer) {
+// Whatever followed the archive's own end marker is left out.
+BuildSummary AppendExistingArchive(const ImportedArchive& archive, bool checkWord, InstallerWriter& writer) {
   BuildSummary summary;
-  summary.Entries = entries.size();
-  summary.CheckWord = CheckWordOf(entries);
-  const size_t end = entries.empty() ? 0 : entries.back().Offset + entries.back().HeaderSize + entries.back().CompressedSize;
-  CheckInstallerSize(writer.Size() + (checkWord ? CheckWordSize : 0) + end + EndMarker.size());
+  summary.Entries = archive.Headers.size();
+  summary.CheckWord = CheckWordOf(archive.Headers);
+  CheckInstallerSize(writer.Size() + (checkWord ? CheckWordSize : 0) + archive.Entries.size() + EndMarker.size());
   if (checkWord) writer.Append(CheckWordBytes(summary.CheckWord));
-  writer.Append(archive.data(), end);
+  writer.Append(archive.Entries);
   writer.Append(EndMarker);
   return summary;
 }
@@ -163,10 +161,9 @@ BuildSummary RunBuild(const BuildRequest& request) {
   // Inputs are read and checked before the temporary file appears beside the output, which may lie inside a
   // folder being packed: the scan must never see it.
   if (request.ArchivePath) {
-    Bytes archive;
-    const std::vector<ParsedEntry> entries = ReadExistingArchive(*request.ArchivePath, archive);
+    const ImportedArchive archive = ReadExistingArchive(*request.ArchivePath);
     InstallerWriter writer(request.StubPath, request.OutputPath, SettingsFor(request));
-    return Finish(writer, AppendExistingArchive(archive, entries, request.CheckWord, writer));
+    return Finish(writer, AppendExistingArchive(archive, request.CheckWord, writer));
   }
   const std::vector<LzhEntry> reserved = ReservedEntries(request);
   const std::vector<SourceItem> items = ScanPaths(request.Paths);

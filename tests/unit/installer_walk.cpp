@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -39,8 +40,13 @@ bool OpenAtFirstHeader() {
 
 }  // namespace
 
-std::vector<WalkedEntry> WalkInstaller(const std::string& scratchFolder) {
+std::vector<WalkedEntry> WalkInstaller(const std::string& installer, const std::string& scratchFolder) {
   std::vector<WalkedEntry> entries;
+  if (Work->HeaderBuffer != nullptr) ReleaseMemory(Work->HeaderBuffer);
+  std::memset(static_cast<void*>(Work), 0, sizeof *Work);
+  host::Reset();
+  host::SetModulePath(installer);
+  CopyText(Work->ModulePath, installer.c_str(), sizeof Work->ModulePath);
   ReadSettings();
   EXPECT_TRUE(WalkArchive(nullptr, Pass::Scan)) << Joined(MessageTexts());
   EXPECT_TRUE(MessageTexts().empty()) << Joined(MessageTexts());

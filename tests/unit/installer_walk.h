@@ -17,7 +17,7 @@ struct WalkedEntry {
   bool CrcMatches = false;
 };
 
-// Call from a CoreTest after UseAsModule(installer): reads the settings block from the installer, expects a
-// successful scan without any message box, then reads every header through the core and decodes each entry's
-// data into a file in scratchFolder. Failures are reported to the running test.
-std::vector<WalkedEntry> WalkInstaller(const std::string& scratchFolder);
+// Call inside a CoreTest: makes installer the program's own file in a fresh work area, reads its settings block,
+// expects a successful scan without any message box, then reads every header through the core and decodes each
+// entry's data into a file in scratchFolder. Failures are reported to the running test.
+std::vector<WalkedEntry> WalkInstaller(const std::string& installer, const std::string& scratchFolder);

@@ -88,11 +88,7 @@ class SignedInstallerTest : public CoreTest {
         EXPECT_LT(i, stubLength) << "byte " << i << " changed";
       }
 
-      Area = std::make_unique<WorkArea>();
-      Work = Area.get();
-      host::Reset();
-      UseAsModule(signedPath);
-      const std::vector<WalkedEntry> entries = WalkInstaller(Folder.string());
+      const std::vector<WalkedEntry> entries = WalkInstaller(signedPath, Folder.string());
       EXPECT_EQ(Work->Settings.ArchiveOffset, static_cast<int32_t>(stubLength));
       std::string names;
       for (const WalkedEntry& entry : entries) {
