@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include <ctime>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -42,9 +42,22 @@ Bytes ReadWholeFile(const std::string& path) {
 }
 
 void SetWindowsTimes(LzhEntry& entry, const SourceItem& item) {
+  // POSIX keeps no creation time, and the access time changes whenever a file is read, by this builder too: the
+  // modification time stands for both, so that the same files make the same installer.
   const uint64_t modified = UnixToFileTime(item.ModifiedSeconds, item.ModifiedFraction);
-  // POSIX keeps no creation time; the modification time is the closest honest value.
-  entry.WindowsTimes = WindowsFileTimes{modified, modified, UnixToFileTime(item.AccessSeconds, item.AccessFraction)};
+  entry.WindowsTimes = WindowsFileTimes{modified, modified, modified};
+}
+
+// SOURCE_DATE_EPOCH limits the times taken from files, as reproducible builds expect of archivers (tar's
+// --clamp-mtime does the same): files made during a build get its time, older files keep theirs.
+uint32_t Clamped(uint32_t seconds, const std::optional<uint32_t>& epoch) { return epoch ? std::min(seconds, *epoch) : seconds; }
+
+void ClampTimes(std::vector<SourceItem>& items, const std::optional<uint32_t>& epoch) {
+  for (SourceItem& item : items) {
+    if (!epoch || item.ModifiedSeconds < *epoch) continue;
+    item.ModifiedSeconds = *epoch;
+    item.ModifiedFraction = 0;
+  }
 }
 
 LzhEntry EntryFor(const SourceItem& item) {
@@ -56,9 +69,13 @@ LzhEntry EntryFor(const SourceItem& item) {
   return entry;
 }
 
-// The "$" and "!" entries, in that order, so that the script may change the question's caption.
-std::vector<LzhEntry> ReservedEntries(const BuildRequest& request) {
+// The "$" and "!" entries, in that order, so that the script may change the question's caption. The question has
+// no file to take a time from: it gets SOURCE_DATE_EPOCH, else the newest time of the other entries, never the
+// clock's, so that the same input makes the same installer.
+std::vector<LzhEntry> ReservedEntries(const BuildRequest& request, const std::vector<SourceItem>& items) {
   std::vector<LzhEntry> entries;
+  uint32_t newest = 0;
+  for (const SourceItem& item : items) newest = std::max(newest, item.ModifiedSeconds);
   if (request.ScriptPath) {
     const struct stat info = StatRegularFile(*request.ScriptPath);
     if (static_cast<uint64_t>(info.st_size) > MaxScriptLength)
@@ -67,14 +84,16 @@ std::vector<LzhEntry> ReservedEntries(const BuildRequest& request) {
     const Bytes script = ReadWholeFile(*request.ScriptPath, static_cast<uint64_t>(info.st_size));
     for (uint8_t byte : script)
       if (byte == 0) Fail(*request.ScriptPath + ": script holds a zero byte, which would end it early");
-    entries.push_back(MakeFileEntry("", "$", script, static_cast<uint32_t>(info.st_mtim.tv_sec)));
+    const uint32_t time = Clamped(UnixSecondsOf(*request.ScriptPath, info.st_mtim), request.SourceDateEpoch);
+    newest = std::max(newest, time);
+    entries.push_back(MakeFileEntry("", "$", script, time));
   }
   if (request.Question) {
     if (request.Question->size() > MaxQuestionLength)
       Fail("question is " + std::to_string(request.Question->size()) + " bytes, at most " +
            std::to_string(MaxQuestionLength) + " are shown by the installer");
     entries.push_back(MakeFileEntry("", "!", Bytes(request.Question->begin(), request.Question->end()),
-                                    static_cast<uint32_t>(std::time(nullptr))));
+                                    request.SourceDateEpoch.value_or(newest)));
   }
   return entries;
 }
@@ -165,8 +184,9 @@ BuildSummary RunBuild(const BuildRequest& request) {
     InstallerWriter writer(request.StubPath, request.OutputPath, SettingsFor(request));
     return Finish(writer, AppendExistingArchive(archive, request.CheckWord, writer));
   }
-  const std::vector<LzhEntry> reserved = ReservedEntries(request);
-  const std::vector<SourceItem> items = ScanPaths(request.Paths);
+  std::vector<SourceItem> items = ScanPaths(request.Paths);
+  ClampTimes(items, request.SourceDateEpoch);
+  const std::vector<LzhEntry> reserved = ReservedEntries(request, items);
   InstallerWriter writer(request.StubPath, request.OutputPath, SettingsFor(request));
   return Finish(writer, AppendNewArchive(reserved, items, request.CheckWord, writer));
 }

@@ -3,6 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -76,6 +79,19 @@ const OptionRule* FindShort(char name) {
   return nullptr;
 }
 
+// SOURCE_DATE_EPOCH as reproducible-builds.org defines it: decimal seconds since 1970. Unset or empty means none;
+// anything else that is no such count fits no entry header and is refused.
+std::optional<uint32_t> SourceDateEpoch() {
+  const char* value = std::getenv("SOURCE_DATE_EPOCH");
+  if (value == nullptr || *value == 0) return std::nullopt;
+  const char* end = value + std::strlen(value);
+  uint32_t seconds = 0;
+  const std::from_chars_result read = std::from_chars(value, end, seconds);
+  if (read.ec != std::errc() || read.ptr != end)
+    Refuse("SOURCE_DATE_EPOCH=" + std::string(value) + " is no count of seconds from 1970 to 2106-02-07");
+  return seconds;
+}
+
 bool IsFile(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -146,8 +162,8 @@ int RunMksfx(const std::vector<std::string>& arguments, const std::string& progr
     return 2;
   }
   try {
-    const BuildRequest request =
-        ParseBuildArguments({arguments.begin() + 1, arguments.end()}, DefaultStubPath(programFolder));
+    BuildRequest request = ParseBuildArguments({arguments.begin() + 1, arguments.end()}, DefaultStubPath(programFolder));
+    request.SourceDateEpoch = SourceDateEpoch();
     const BuildSummary summary = RunBuild(request);
     out << "mksfx: wrote " << request.OutputPath << ": " << summary.Entries << (summary.Entries == 1 ? " entry, " : " entries, ") << summary.InstallerBytes
         << " bytes (archive of " << summary.ArchiveBytes << " bytes at offset " << summary.ArchiveOffset << ")\n";

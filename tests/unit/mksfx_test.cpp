@@ -200,14 +200,13 @@ TEST_F(MksfxTest, EntriesComeInOrderWithNamesTimesAndAttributes) {
     ASSERT_NE(FindExtension(entry, 0x41), nullptr);
     EXPECT_EQ(entry.Extensions.front().Type, 0x00);
   }
-  // Files and folders carry their modification time; 0x41 adds the access time and sub-second precision.
+  // Files and folders carry their modification time, in 0x41 with sub-second precision; it stands for the
+  // creation and the access time too, since reading a file may change its access time.
   for (size_t i = 2; i < entries.size(); ++i) {
     EXPECT_EQ(entries[i].TimeStamp, ModifiedSeconds) << i;
     const Bytes& times = FindExtension(entries[i], 0x41)->Data;
     ASSERT_EQ(times.size(), 24u);
-    EXPECT_EQ(ReadU64(&times[0]), FileTime(ModifiedSeconds, 5000000)) << i;
-    EXPECT_EQ(ReadU64(&times[8]), FileTime(ModifiedSeconds, 5000000)) << i;
-    EXPECT_EQ(ReadU64(&times[16]), FileTime(AccessSeconds)) << i;
+    for (size_t at : {0, 8, 16}) EXPECT_EQ(ReadU64(&times[at]), FileTime(ModifiedSeconds, 5000000)) << i << " " << at;
   }
 }
 
@@ -244,6 +243,80 @@ TEST_F(MksfxTest, CheckWordIsTheXorOfEveryDataCrc) {
   EXPECT_EQ(image[512 + 601] & 0x04, 0x04);
   EXPECT_EQ(ReadU16(&image[StubSize]), expected);
   EXPECT_EQ(ReadArchiveHeaders(ArchiveOf(Path("out/setup.exe")), 2).size(), 9u);
+}
+
+void SetModified(const std::string& path, time_t seconds, long nanoseconds = 0) {
+  const timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// Sets SOURCE_DATE_EPOCH for one scope, or unsets it.
+class SourceDateEpoch {
+ public:
+  explicit SourceDateEpoch(const char* value) {
+    if (value != nullptr) setenv("SOURCE_DATE_EPOCH", value, 1);
+    else unsetenv("SOURCE_DATE_EPOCH");
+  }
+  ~SourceDateEpoch() { unsetenv("SOURCE_DATE_EPOCH"); }
+  SourceDateEpoch(const SourceDateEpoch&) = delete;
+  SourceDateEpoch& operator=(const SourceDateEpoch&) = delete;
+};
+
+TEST_F(MksfxTest, SameInputGivesTheSameBytesWhateverTheClockAndTheAccessTimes) {
+  const SourceDateEpoch unset(nullptr);
+  WriteFile(Path("setup.script"), "$WindowTitle=Again\r\n");
+  SetModified(Path("setup.script"), 1550000000);
+  SetModified(Path("src"), ModifiedSeconds);
+  const std::vector<std::string> arguments = {"--question", "Install?", "--script", Path("setup.script"), Path("src")};
+  ASSERT_EQ(Build(arguments).Status, 0);
+  const Bytes first = ReadFile(Path("out/setup.exe"));
+  // Reading files changes their access times; a second run must not notice.
+  for (const char* name : {"setup.script", "src/readme.txt", "src/docs/sub/c.bin", "src/docs"}) {
+    const timespec times[2] = {{1234567890, 0}, {0, UTIME_OMIT}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Path(name).c_str(), times, 0), 0);
+  }
+  ASSERT_EQ(Build(arguments).Status, 0);
+  EXPECT_EQ(ReadFile(Path("out/setup.exe")), first);
+  // The question has no file: it takes the newest time of the other entries, here the script's.
+  const std::vector<ParsedEntry> entries = ReadArchiveHeaders(ArchiveOf(Path("out/setup.exe")));
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_EQ(entries[1].FileName, "!");
+  EXPECT_EQ(entries[1].TimeStamp, 1550000000u);
+}
+
+TEST_F(MksfxTest, SourceDateEpochGivesTheQuestionItsTimeAndLimitsTheFilesTimes) {
+  WriteFile(Path("setup.script"), "$Flag=1");
+  SetModified(Path("setup.script"), 1700000000);
+  SetModified(Path("src/readme.txt"), 1700000000, 250000000);
+  {
+    const SourceDateEpoch epoch("1520000000");
+    ASSERT_EQ(Build({"--question", "Sure?", "--script", Path("setup.script"), "-C", Path("src"), "."}).Status, 0);
+  }
+  const std::vector<ParsedEntry> entries = ReadArchiveHeaders(ArchiveOf(Path("out/setup.exe")));
+  ASSERT_EQ(Names(entries), "$ ! docs| docs|a.txt docs|b.txt docs|sub| docs|sub|c.bin readme.txt ");
+  const std::pair<size_t, uint64_t> expected[] = {
+      {0, FileTime(1520000000)},  // the script, newer than the epoch
+      {1, FileTime(1520000000)},  // the question
+      {3, FileTime(ModifiedSeconds, 5000000)},  // older files keep their time
+      {7, FileTime(1520000000)},  // newer ones get the epoch, without the fraction
+  };
+  for (const auto& [index, fileTime] : expected) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(entries[index].TimeStamp, fileTime / 10000000 - 11644473600ull);
+    const RawExtendedHeader* times = FindExtension(entries[index], 0x41);
+    ASSERT_NE(times, nullptr);
+    EXPECT_EQ(ReadU64(&times->Data[8]), fileTime);
+  }
+
+  for (const char* bad : {"soon", "-1", "4294967296", "1520000000 ", "+5"}) {
+    const SourceDateEpoch epoch(bad);
+    const Outcome outcome = Build({Path("src")});
+    EXPECT_EQ(outcome.Status, 2) << bad;
+    EXPECT_NE(outcome.Err.find(std::string("SOURCE_DATE_EPOCH=") + bad + " is no count of seconds"), std::string::npos)
+        << outcome.Err;
+  }
+  const SourceDateEpoch empty("");
+  EXPECT_EQ(Build({Path("src")}).Status, 0);
 }
 
 TEST_F(MksfxTest, AppendsAnExistingArchiveAsItIs) {
