@@ -14,13 +14,15 @@ constexpr const char* HelpText =
     "usage: mksfx build -o FILE [options] [-C DIR] PATH...\n"
     "       mksfx build -o FILE [options] --archive FILE.lzh\n"
     "       mksfx help\n"
+    "       mksfx --version\n"
     "\n"
     "build: makes an installer from a copy of the stub, a settings block and an archive of the PATHs.\n"
     "  Each PATH is stored under its base name, a folder with everything below it; a PATH\n"
     "  ending in \".\" contributes its contents at the top of the archive.\n"
     "\n"
     "  -o, --output FILE       the installer to write (replaced only when everything succeeded)\n"
-    "  --stub FILE             the stub to copy (default: sfx.exe beside mksfx, or ../win32/sfx.exe)\n"
+    "  --stub FILE             the stub to copy (default: sfx.exe beside mksfx, else the installed one in\n"
+    "                          ../share/tarnwick-sfx/, else the build tree's ../win32/sfx.exe)\n"
     "  -C DIR                  change to DIR before reading the PATHs that follow\n"
     "  --archive FILE.lzh      pack this archive's entries instead of PATHs; level-0 and level-1 headers\n"
     "                          are rewritten as level 2, the compressed data is kept as it is\n"
@@ -34,7 +36,21 @@ constexpr const char* HelpText =
     "  --restore-attributes    give extracted files the entries' attributes\n"
     "  --check-word            begin the archive with a check word the installer verifies\n"
     "  --question TEXT         ask TEXT (Yes/No) before the dialog opens\n"
-    "  --script FILE           setup script run before the dialog opens\n";
+    "  --script FILE           setup script run before the dialog opens\n"
+    "\n"
+    "  With SOURCE_DATE_EPOCH set, no time taken from a file is later than it, and the question gets it.\n"
+    "\n"
+    "examples:\n"
+    "  mksfx build -o setup.exe --title \"My App\" --dir 'C:\\Program Files\\My App' -C dist .\n"
+    "      everything below dist/ at the top of the installer, proposed for C:\\Program Files\\My App\n"
+    "  mksfx build -o setup.exe --question \"Install the viewer?\" --command readme.txt readme.txt viewer\n"
+    "      readme.txt and the folder viewer, a question first, readme.txt opened at the end\n"
+    "  mksfx build -o setup.exe --check-word --archive old.lzh\n"
+    "      the entries of an existing archive, guarded by a check word\n"
+    "  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) mksfx build -o setup.exe -C dist .\n"
+    "      the same bytes on every run from the same files\n";
+
+constexpr const char* VersionText = "mksfx (Tarnwick SFX) " SFX_VERSION "\n";
 
 struct OptionRule {
   const char* LongName;   // without the leading "--"; nullptr for a short-only option
@@ -141,8 +157,9 @@ BuildRequest ParseBuildArguments(const std::vector<std::string>& arguments, cons
 }
 
 std::string DefaultStubPath(const std::string& programFolder) {
-  const std::string beside = programFolder + "/sfx.exe";
-  if (IsFile(beside)) return beside;
+  // The install step (cmake/host.cmake) puts mksfx in bin and the stub in share/tarnwick-sfx.
+  for (const char* place : {"/sfx.exe", "/../share/tarnwick-sfx/sfx.exe"})
+    if (IsFile(programFolder + place)) return programFolder + place;
   return programFolder + "/../win32/sfx.exe";
 }
 
@@ -155,6 +172,10 @@ int RunMksfx(const std::vector<std::string>& arguments, const std::string& progr
   const std::string& command = arguments[0];
   if (command == "help" || command == "--help" || command == "-h") {
     out << HelpText;
+    return 0;
+  }
+  if (command == "--version") {
+    out << VersionText;
     return 0;
   }
   if (command != "build") {

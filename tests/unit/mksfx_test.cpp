@@ -466,11 +466,45 @@ TEST(MksfxArguments, OptionsMixWithPathsAndMinusCAppliesToLaterPaths) {
   EXPECT_EQ(ParseBuildArguments({"-C", "x", "-C", "/abs", "p"}, "").Paths[0].BaseDir, "/abs");
 }
 
-TEST(MksfxArguments, StubIsFoundBesideTheProgramElseInTheWin32BuildFolder) {
+TEST(MksfxArguments, StubIsFoundBesideTheProgramElseWhereInstalledElseInTheWin32BuildFolder) {
   builder_test::TempFolder folder;
-  EXPECT_EQ(DefaultStubPath(folder.Path()), folder.Path("../win32/sfx.exe"));
-  WriteFile(folder.Path("sfx.exe"), "stub");
-  EXPECT_EQ(DefaultStubPath(folder.Path()), folder.Path("sfx.exe"));
+  const std::string bin = folder.Path("bin");
+  std::filesystem::create_directory(bin);
+  EXPECT_EQ(DefaultStubPath(bin), bin + "/../win32/sfx.exe");
+  WriteFile(folder.Path("share/tarnwick-sfx/sfx.exe"), "installed stub");
+  EXPECT_EQ(DefaultStubPath(bin), bin + "/../share/tarnwick-sfx/sfx.exe");
+  WriteFile(folder.Path("bin/sfx.exe"), "stub");
+  EXPECT_EQ(DefaultStubPath(bin), bin + "/sfx.exe");
+}
+
+TEST_F(MksfxTest, VersionAndHelpWithExamples) {
+  const Outcome version = Mksfx({"--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out, std::string("mksfx (Tarnwick SFX) ") + SFX_VERSION + "\n");
+  const Outcome help = Mksfx({"--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_NE(help.Out.find("mksfx --version"), std::string::npos);
+  EXPECT_NE(help.Out.find("\nexamples:\n  mksfx build -o setup.exe "), std::string::npos);
+}
+
+// `cmake --install` into a fresh prefix gives a mksfx that finds its stub from any folder.
+TEST_F(MksfxTest, InstalledMksfxFindsTheInstalledStub) {
+  if (!std::filesystem::exists(std::string(SFX_BUILD_DIR) + "/mksfx")) GTEST_SKIP() << "mksfx is not built";
+  if (!std::filesystem::exists(SFX_STUB_PATH)) GTEST_SKIP() << "the stub " << SFX_STUB_PATH << " is not built";
+  const std::string prefix = Path("prefix");
+  ASSERT_EQ(RunShell(Quote(SFX_CMAKE) + " --install " + Quote(SFX_BUILD_DIR) + " --prefix " + Quote(prefix) +
+                     " >/dev/null"),
+            0);
+  EXPECT_EQ(ReadFile(prefix + "/share/tarnwick-sfx/sfx.exe"), ReadFile(SFX_STUB_PATH));
+  ASSERT_EQ(RunShell("cd " + Quote(Path("src")) + " && " + Quote(prefix + "/bin/mksfx") +
+                     " build -o ../out/installed.exe readme.txt >/dev/null"),
+            0);
+  const Bytes installer = ReadFile(Path("out/installed.exe"));
+  const Bytes stub = ReadFile(SFX_STUB_PATH);
+  ASSERT_GT(installer.size(), stub.size());
+  EXPECT_EQ(Bytes(installer.begin(), installer.begin() + 512), Bytes(stub.begin(), stub.begin() + 512));
+  EXPECT_EQ(Bytes(installer.begin() + 1115, installer.begin() + static_cast<long>(stub.size())),
+            Bytes(stub.begin() + 1115, stub.end()));
 }
 
 // A few runs of the real program: status, summary line and messages.
