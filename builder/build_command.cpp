@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -23,8 +25,9 @@ const Bytes EndMarker = {0, 0};
 [[noreturn]] void Fail(const std::string& problem) { throw std::runtime_error(problem); }
 
 Bytes ReadWholeFile(const std::string& path, uint64_t expectedSize) {
+  errno = 0;
   std::ifstream file(path, std::ios::binary);
-  if (!file) Fail(path + ": cannot open");
+  if (!file) Fail(path + ": cannot open: " + std::strerror(errno));
   Bytes data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (file.bad()) Fail(path + ": cannot read");
   if (data.size() != expectedSize) Fail(path + ": the file changed while it was read");
@@ -33,7 +36,8 @@ Bytes ReadWholeFile(const std::string& path, uint64_t expectedSize) {
 
 struct stat StatRegularFile(const std::string& path) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) Fail(path + ": not a readable regular file");
+  if (stat(path.c_str(), &info) != 0) Fail(path + ": " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) Fail(path + ": not a regular file");
   return info;
 }
 
@@ -113,9 +117,11 @@ InstallerSettings SettingsFor(const BuildRequest& request) {
   return settings;
 }
 
-void CheckInstallerSize(uint64_t size) {
+// Checks the installer's size once more bytes are added to what the writer holds.
+void CheckInstallerSize(const InstallerWriter& writer, uint64_t more) {
+  const uint64_t size = writer.Size() + more;
   if (size > MaxInstallerSize)
-    Fail("the installer would be " + std::to_string(size) + " bytes; the installer reads at most " +
+    Fail(writer.Output() + ": the installer would be " + std::to_string(size) + " bytes; the installer reads at most " +
          std::to_string(MaxInstallerSize));
 }
 
@@ -136,7 +142,7 @@ BuildSummary AppendExistingArchive(const ImportedArchive& archive, bool checkWor
   BuildSummary summary;
   summary.Entries = archive.Headers.size();
   summary.CheckWord = CheckWordOf(archive.Headers);
-  CheckInstallerSize(writer.Size() + (checkWord ? CheckWordSize : 0) + archive.Entries.size() + EndMarker.size());
+  CheckInstallerSize(writer, (checkWord ? CheckWordSize : 0) + archive.Entries.size() + EndMarker.size());
   if (checkWord) writer.Append(CheckWordBytes(summary.CheckWord));
   writer.Append(archive.Entries);
   writer.Append(EndMarker);
@@ -147,13 +153,13 @@ BuildSummary AppendNewArchive(const std::vector<LzhEntry>& reserved, const std::
                               bool checkWord, InstallerWriter& writer) {
   uint64_t dataBytes = 0;
   for (const SourceItem& item : items) dataBytes += item.Size;
-  CheckInstallerSize(writer.Size() + dataBytes);  // before reading gigabytes that could not fit anyway
+  CheckInstallerSize(writer, dataBytes);  // before reading gigabytes that could not fit anyway
 
   BuildSummary summary;
   if (checkWord) writer.Append(Bytes(CheckWordSize, 0));  // patched once every data CRC is known
   auto append = [&](const LzhEntry& entry) {
     const Bytes encoded = EncodeEntry(entry);
-    CheckInstallerSize(writer.Size() + encoded.size() + EndMarker.size());
+    CheckInstallerSize(writer, encoded.size() + EndMarker.size());
     writer.Append(encoded);
     summary.CheckWord ^= EntryDataCrc(entry);
     ++summary.Entries;

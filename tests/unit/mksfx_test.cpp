@@ -436,19 +436,42 @@ TEST_F(MksfxTest, RefusesBadRequestsAndLeavesTheOutputAsItWas) {
       {{"build", "-o", out, "--stub", stub, Path("src"), readme, Path("src")}, "same name"},
       {{"build", "-o", out, "--stub", stub, Path("loop")}, "leads back"},
       {{"build", "-o", out, "--stub", stub, Path("huge")}, "larger than 4 GiB"},
-      {{"build", "-o", out, "--stub", stub, Path("big")}, "at most 2147483647"},
+      {{"build", "-o", out, "--stub", stub, Path("big")}, "setup.exe: the installer would be 3221227520 bytes"},
+      {{"build", "-o", "/proc/no-such/setup.exe", "--stub", stub, readme},
+       "/proc/no-such/setup.exe: cannot create a temporary file beside it"},
   };
   for (const Case& c : cases) {
-    WriteFile(out, "previous installer");
-    const Outcome outcome = Mksfx(c.Arguments);
-    SCOPED_TRACE(c.Message);
-    EXPECT_NE(outcome.Status, 0);
-    EXPECT_NE(outcome.Err.find(c.Message), std::string::npos) << outcome.Err;
-    EXPECT_EQ(ReadFile(out), Text("previous installer"));
-    size_t filesInOut = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Path("out"))) ++filesInOut;
-    EXPECT_EQ(filesInOut, 1u) << "a temporary file was left behind";
+    for (const bool previous : {true, false}) {
+      SCOPED_TRACE(std::string(c.Message) + (previous ? ", over an earlier installer" : ", no earlier installer"));
+      std::filesystem::remove(out);
+      if (previous) WriteFile(out, "previous installer");
+      const Outcome outcome = Mksfx(c.Arguments);
+      EXPECT_NE(outcome.Status, 0);
+      EXPECT_NE(outcome.Err.find(c.Message), std::string::npos) << outcome.Err;
+      if (previous) {
+        EXPECT_EQ(ReadFile(out), Text("previous installer"));
+      }
+      size_t filesInOut = 0;
+      for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Path("out"))) ++filesInOut;
+      EXPECT_EQ(filesInOut, previous ? 1u : 0u) << "a temporary file was left behind";
+    }
   }
+}
+
+// A write that fails half-way (here at a file size limit) names the output and leaves nothing behind.
+TEST_F(MksfxTest, FailedWriteNamesTheOutputAndLeavesNothingBehind) {
+  const std::string mksfx = std::string(SFX_BUILD_DIR) + "/mksfx";
+  if (!std::filesystem::exists(mksfx)) GTEST_SKIP() << "mksfx is not built";
+  // With SIGXFSZ ignored, a write beyond the limit fails with EFBIG; the limit counts 1024-byte blocks.
+  const int status = RunShell("trap '' XFSZ; ulimit -f 3; " + Quote(mksfx) + " build -o " + Quote(Path("out/setup.exe")) +
+                              " --stub " + Quote(Path("stub.exe")) + " " + Quote(Path("src")) + " 2>" +
+                              Quote(Path("err")) + " >/dev/null");
+  EXPECT_EQ(status, 1);
+  const Bytes err = ReadFile(Path("err"));
+  const std::string message(err.begin(), err.end());
+  EXPECT_NE(message.find(Path("out/setup.exe") + ": cannot write " + Path("out/.mksfx-")), std::string::npos) << message;
+  EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+  EXPECT_TRUE(std::filesystem::is_empty(Path("out")));
 }
 
 TEST(MksfxArguments, OptionsMixWithPathsAndMinusCAppliesToLaterPaths) {
