@@ -89,7 +89,8 @@ class SignedInstallerTest : public CoreTest {
       }
 
       const std::vector<WalkedEntry> entries = WalkInstaller(signedPath, Folder.string());
-      EXPECT_EQ(Work->Settings.ArchiveOffset, static_cast<int32_t>(stubLength));
+      const int32_t archiveOffset = Work->Settings.ArchiveOffset;  // a copy: the packed field is not aligned
+      EXPECT_EQ(archiveOffset, static_cast<int32_t>(stubLength));
       std::string names;
       for (const WalkedEntry& entry : entries) {
         names += entry.Name + " ";
