@@ -31,7 +31,8 @@ bool IsSeparator(char c) { return c == '\\' || c == '/' || static_cast<uint8_t>(
 // An MS-DOS date and time taken as UTC; nothing when a field is out of its range or the time lies beyond 2106.
 std::optional<uint32_t> DosTimeToUnixSeconds(uint32_t dos) {
   using namespace std::chrono;
-  const year_month_day date{year{1980 + static_cast<int>(dos >> 25)}, month{(dos >> 21) & 0x0F}, day{(dos >> 16) & 0x1F}};
+  const year_month_day date{year{1980 + static_cast<int>(dos >> 25)}, month{(dos >> 21) & 0x0F},
+                            day{(dos >> 16) & 0x1F}};
   const uint32_t hours = (dos >> 11) & 0x1F;
   const uint32_t minutes = (dos >> 5) & 0x3F;
   const uint32_t seconds = (dos & 0x1F) * 2;
@@ -62,7 +63,8 @@ Level1Extensions ReadLevel1Extensions(const Bytes& archive, size_t start, size_t
     if (size < ExtendedOverhead) FailAtHeader(start, "extended header smaller than 3 bytes");
     if (sizeField + 2 + size - baseSize > compressed)
       FailAtHeader(start, "extended headers larger than the compressed size that counts them");
-    if (start + sizeField + 2 + size > archive.size()) FailAtHeader(start, "extended header cut short by the end of the archive");
+    if (start + sizeField + 2 + size > archive.size())
+      FailAtHeader(start, "extended header cut short by the end of the archive");
     const uint8_t type = archive[start + sizeField + 2];
     const size_t dataAt = sizeField + 3;
     const size_t dataSize = size - ExtendedOverhead;
@@ -159,7 +161,8 @@ Bytes ConvertOldEntry(const Bytes& archive, size_t& position) {
   if (!InstallerReadsMethod(entry.MethodId)) FailAtEntry(start, name, MethodRefusal(entry.MethodId));
   const bool isDirectory = entry.MethodId[3] == MethodDirectory;
   if (name.empty()) FailAtHeader(start, "entry without a name");
-  if (name.find('\0') != std::string::npos) FailAtEntry(start, name, "name holds a zero byte, which would end it early");
+  if (name.find('\0') != std::string::npos)
+    FailAtEntry(start, name, "name holds a zero byte, which would end it early");
   SetName(entry, name, isDirectory);
   if (entry.DirName.value_or("").size() + entry.FileName.value_or("").size() > MaxEntryNameLength)
     FailAtEntry(start, name, "name longer than " + std::to_string(MaxEntryNameLength) + " bytes");
@@ -201,7 +204,8 @@ ImportedArchive ImportArchive(const Bytes& archive) {
   ImportedArchive imported;
   size_t position = 0;
   while (!AtEnd(archive, position)) {
-    if (archive.size() - position <= HeaderLevelOffset) FailAtHeader(position, "header cut short by the end of the archive");
+    if (archive.size() - position <= HeaderLevelOffset)
+      FailAtHeader(position, "header cut short by the end of the archive");
     const uint8_t level = archive[position + HeaderLevelOffset];
     if (level == 2) {
       const ParsedEntry entry = ReadLevel2Header(archive, position);

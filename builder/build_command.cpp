@@ -54,7 +54,9 @@ void SetWindowsTimes(LzhEntry& entry, const SourceItem& item) {
 
 // SOURCE_DATE_EPOCH limits the times taken from files, as reproducible builds expect of archivers (tar's
 // --clamp-mtime does the same): files made during a build get its time, older files keep theirs.
-uint32_t Clamped(uint32_t seconds, const std::optional<uint32_t>& epoch) { return epoch ? std::min(seconds, *epoch) : seconds; }
+uint32_t Clamped(uint32_t seconds, const std::optional<uint32_t>& epoch) {
+  return epoch ? std::min(seconds, *epoch) : seconds;
+}
 
 void ClampTimes(std::vector<SourceItem>& items, const std::optional<uint32_t>& epoch) {
   for (SourceItem& item : items) {

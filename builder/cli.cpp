@@ -183,7 +183,8 @@ int RunMksfx(const std::vector<std::string>& arguments, const std::string& progr
     return 2;
   }
   try {
-    BuildRequest request = ParseBuildArguments({arguments.begin() + 1, arguments.end()}, DefaultStubPath(programFolder));
+    BuildRequest request =
+        ParseBuildArguments({arguments.begin() + 1, arguments.end()}, DefaultStubPath(programFolder));
     request.SourceDateEpoch = SourceDateEpoch();
     const BuildSummary summary = RunBuild(request);
     out << "mksfx: wrote " << request.OutputPath << ": " << summary.Entries << (summary.Entries == 1 ? " entry, " : " entries, ") << summary.InstallerBytes

@@ -223,7 +223,8 @@ TEST_F(ArchiveImportTest, OldHeadersBecomeLevel2WithTheirTimesAttributesAndExten
   // 0x02, a name in 0x01 that replaces the one in the base header, a Unix time (0x54) that wins over the MS-DOS
   // time, and a permission header (0x50) that is kept; a level-2 entry between them stays byte for byte.
   OldEntry dir{.Method = "-lhd-", .Name = "top/sub", .Time = DosTime(2000, 2, 29, 12, 34, 56), .Attributes = 0x10};
-  OldEntry slashed{.Name = "top/sub\\a.txt", .Data = Text("aaa"), .Time = DosTime(1980, 1, 1, 0, 0, 0), .Attributes = 0x21};
+  OldEntry slashed{
+      .Name = "top/sub\\a.txt", .Data = Text("aaa"), .Time = DosTime(1980, 1, 1, 0, 0, 0), .Attributes = 0x21};
   const LzhEntry modern = MakeFileEntry("top\xFF", "modern.txt", Text("level two"), 1234567890, 0x20);
   OldEntry unix{.Level = 1,
                 .Name = "ignored.txt",
@@ -298,17 +299,21 @@ TEST_F(ArchiveImportTest, RefusesWhatTheInstallerCouldNotExtractNamingTheEntry) 
   std::vector<Case> cases = {
       {{.Method = "-lh1-", .Name = "dir\\old.txt", .Data = Text("x")},
        "entry \"dir\\old.txt\" at offset @: method -lh1- is not one the installer can extract"},
-      {{.Level = 1, .Method = "-lh1-", .Name = "lh1.txt", .Data = Text("x")}, "entry \"lh1.txt\" at offset @: method -lh1-"},
-      {{.Level = 1, .Method = "-lzs-", .Name = "x", .Extensions = {{0x02, Text("d\xFF")}}}, "entry \"d/x\" at offset @: method -lzs-"},
+      {{.Level = 1, .Method = "-lh1-", .Name = "lh1.txt", .Data = Text("x")},
+       "entry \"lh1.txt\" at offset @: method -lh1-"},
+      {{.Level = 1, .Method = "-lzs-", .Name = "x", .Extensions = {{0x02, Text("d\xFF")}}},
+       "entry \"d/x\" at offset @: method -lzs-"},
       {{.Name = "bad.txt", .BreakChecksum = true}, "entry header at offset @: header checksum mismatch"},
       {{.Level = 1, .Name = "bad.txt", .BreakHeaderCrc = true}, "entry header at offset @: header CRC mismatch"},
       {{.Level = 1, .Name = "x", .Data = Text("data"), .CompressedSize = 2}, "larger than the compressed size"},
-      {{.Name = "long.txt", .Data = Text("data"), .CompressedSize = 1000}, "entry \"long.txt\" at offset @: data runs past"},
+      {{.Name = "long.txt", .Data = Text("data"), .CompressedSize = 1000},
+       "entry \"long.txt\" at offset @: data runs past"},
       {{.Name = "when.txt", .Time = DosTime(2001, 0, 1, 0, 0, 0)}, "entry \"when.txt\" at offset @: time stamp"},
       {{.Name = "leap.txt", .Time = DosTime(2100, 2, 29, 0, 0, 0)}, "entry \"leap.txt\" at offset @: time stamp"},
       {{.Name = "late.txt", .Time = DosTime(2106, 2, 7, 6, 28, 16)}, "entry \"late.txt\" at offset @: time stamp"},
       {{.Name = std::string("nul\0.txt", 8)}, "entry \"nul\\x00.txt\" at offset @: name holds a zero byte"},
-      {{.Level = 1, .Name = std::string(200, 'f'), .Extensions = {{0x02, Bytes(70, 'd')}}}, "name longer than 259 bytes"},
+      {{.Level = 1, .Name = std::string(200, 'f'), .Extensions = {{0x02, Bytes(70, 'd')}}},
+       "name longer than 259 bytes"},
       {{.Level = 3, .Name = "x"}, "entry header at offset @: header level 3"},
   };
   for (const Case& c : cases) {

@@ -463,13 +463,14 @@ TEST_F(MksfxTest, FailedWriteNamesTheOutputAndLeavesNothingBehind) {
   const std::string mksfx = std::string(SFX_BUILD_DIR) + "/mksfx";
   if (!std::filesystem::exists(mksfx)) GTEST_SKIP() << "mksfx is not built";
   // With SIGXFSZ ignored, a write beyond the limit fails with EFBIG; the limit counts 1024-byte blocks.
-  const int status = RunShell("trap '' XFSZ; ulimit -f 3; " + Quote(mksfx) + " build -o " + Quote(Path("out/setup.exe")) +
-                              " --stub " + Quote(Path("stub.exe")) + " " + Quote(Path("src")) + " 2>" +
-                              Quote(Path("err")) + " >/dev/null");
+  const int status = RunShell("trap '' XFSZ; ulimit -f 3; " + Quote(mksfx) + " build -o " +
+                              Quote(Path("out/setup.exe")) + " --stub " + Quote(Path("stub.exe")) + " " +
+                              Quote(Path("src")) + " 2>" + Quote(Path("err")) + " >/dev/null");
   EXPECT_EQ(status, 1);
   const Bytes err = ReadFile(Path("err"));
   const std::string message(err.begin(), err.end());
-  EXPECT_NE(message.find(Path("out/setup.exe") + ": cannot write " + Path("out/.mksfx-")), std::string::npos) << message;
+  EXPECT_NE(message.find(Path("out/setup.exe") + ": cannot write " + Path("out/.mksfx-")), std::string::npos)
+      << message;
   EXPECT_NE(message.find("File too large"), std::string::npos) << message;
   EXPECT_TRUE(std::filesystem::is_empty(Path("out")));
 }

@@ -23,7 +23,8 @@ class SignedInstallerTest : public CoreTest {
   void SetUp() override {
     CoreTest::SetUp();
     for (const char* tool : {"osslsigncode", "openssl"})
-      if (!builder_test::ToolAvailable(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+      if (!builder_test::ToolAvailable(tool))
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
     // A throw-away self-signed code-signing certificate: its own CA for the verification.
     ASSERT_EQ(RunShell("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Tarnwick Test Signer' "
                        "-addext extendedKeyUsage=codeSigning -keyout " + Quote(Path("key.pem")) + " -out " +
