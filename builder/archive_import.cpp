@@ -77,10 +77,8 @@ Level1Extensions ReadLevel1Extensions(const Bytes& archive, size_t start, size_t
       found.FileName.emplace(data, dataSize);
     } else if (type == ExtDirName) {
       found.DirName.emplace(data, dataSize);
-    } else if (type == ExtUnixTime && dataSize >= UnixTimeSize) {
-      found.UnixTime = ReadU32(&archive[start + dataAt]);
-      found.Kept.push_back({type, Bytes(data, data + dataSize)});
     } else {
+      if (type == ExtUnixTime && dataSize >= UnixTimeSize) found.UnixTime = ReadU32(&archive[start + dataAt]);
       found.Kept.push_back({type, Bytes(data, data + dataSize)});
     }
     sizeField += size;
