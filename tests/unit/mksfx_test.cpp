@@ -462,7 +462,8 @@ TEST_F(MksfxTest, RefusesBadRequestsAndLeavesTheOutputAsItWas) {
 TEST_F(MksfxTest, FailedWriteNamesTheOutputAndLeavesNothingBehind) {
   const std::string mksfx = std::string(SFX_BUILD_DIR) + "/mksfx";
   if (!std::filesystem::exists(mksfx)) GTEST_SKIP() << "mksfx is not built";
-  // With SIGXFSZ ignored, a write beyond the limit fails with EFBIG; the limit counts 1024-byte blocks.
+  // With SIGXFSZ ignored, a write beyond the limit fails with EFBIG; three blocks (of 512 or 1024 bytes, as the
+  // shell counts them) end the file within the stub's copy or the first entry, well before the end.
   const int status = RunShell("trap '' XFSZ; ulimit -f 3; " + Quote(mksfx) + " build -o " +
                               Quote(Path("out/setup.exe")) + " --stub " + Quote(Path("stub.exe")) + " " +
                               Quote(Path("src")) + " 2>" + Quote(Path("err")) + " >/dev/null");
