@@ -3,12 +3,14 @@
 
 #include <sys/stat.h>
 
-#include <ctime>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
-#include "archive_reader.h"
+#include "archive_import.h"
 #include "lzh_writer.h"
 
 namespace {
@@ -16,12 +18,16 @@ namespace {
 // The stub seeks with signed 32-bit positions, so no byte of the installer may lie beyond 2 GiB - 1.
 constexpr uint64_t MaxInstallerSize = INT32_MAX;
 constexpr size_t CheckWordSize = 2;
+// Two zero bytes end the archive: the stub's header-size read must find 0 even when a signature is appended
+// behind the archive, and osslsigncode adds no padding in front of it when the length is a multiple of 8.
+const Bytes EndMarker = {0, 0};
 
 [[noreturn]] void Fail(const std::string& problem) { throw std::runtime_error(problem); }
 
 Bytes ReadWholeFile(const std::string& path, uint64_t expectedSize) {
+  errno = 0;
   std::ifstream file(path, std::ios::binary);
-  if (!file) Fail(path + ": cannot open");
+  if (!file) Fail(path + ": cannot open: " + std::strerror(errno));
   Bytes data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (file.bad()) Fail(path + ": cannot read");
   if (data.size() != expectedSize) Fail(path + ": the file changed while it was read");
@@ -30,7 +36,8 @@ Bytes ReadWholeFile(const std::string& path, uint64_t expectedSize) {
 
 struct stat StatRegularFile(const std::string& path) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) Fail(path + ": not a readable regular file");
+  if (stat(path.c_str(), &info) != 0) Fail(path + ": " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) Fail(path + ": not a regular file");
   return info;
 }
 
@@ -39,9 +46,24 @@ Bytes ReadWholeFile(const std::string& path) {
 }
 
 void SetWindowsTimes(LzhEntry& entry, const SourceItem& item) {
+  // POSIX keeps no creation time, and the access time changes whenever a file is read, by this builder too: the
+  // modification time stands for both, so that the same files make the same installer.
   const uint64_t modified = UnixToFileTime(item.ModifiedSeconds, item.ModifiedFraction);
-  // POSIX keeps no creation time; the modification time is the closest honest value.
-  entry.WindowsTimes = WindowsFileTimes{modified, modified, UnixToFileTime(item.AccessSeconds, item.AccessFraction)};
+  entry.WindowsTimes = WindowsFileTimes{modified, modified, modified};
+}
+
+// SOURCE_DATE_EPOCH limits the times taken from files, as reproducible builds expect of archivers (tar's
+// --clamp-mtime does the same): files made during a build get its time, older files keep theirs.
+uint32_t Clamped(uint32_t seconds, const std::optional<uint32_t>& epoch) {
+  return epoch ? std::min(seconds, *epoch) : seconds;
+}
+
+void ClampTimes(std::vector<SourceItem>& items, const std::optional<uint32_t>& epoch) {
+  for (SourceItem& item : items) {
+    if (!epoch || item.ModifiedSeconds < *epoch) continue;
+    item.ModifiedSeconds = *epoch;
+    item.ModifiedFraction = 0;
+  }
 }
 
 LzhEntry EntryFor(const SourceItem& item) {
@@ -53,9 +75,13 @@ LzhEntry EntryFor(const SourceItem& item) {
   return entry;
 }
 
-// The "$" and "!" entries, in that order, so that the script may change the question's caption.
-std::vector<LzhEntry> ReservedEntries(const BuildRequest& request) {
+// The "$" and "!" entries, in that order, so that the script may change the question's caption. The question has
+// no file to take a time from: it gets SOURCE_DATE_EPOCH, else the newest time of the other entries, never the
+// clock's, so that the same input makes the same installer.
+std::vector<LzhEntry> ReservedEntries(const BuildRequest& request, const std::vector<SourceItem>& items) {
   std::vector<LzhEntry> entries;
+  uint32_t newest = 0;
+  for (const SourceItem& item : items) newest = std::max(newest, item.ModifiedSeconds);
   if (request.ScriptPath) {
     const struct stat info = StatRegularFile(*request.ScriptPath);
     if (static_cast<uint64_t>(info.st_size) > MaxScriptLength)
@@ -64,14 +90,16 @@ std::vector<LzhEntry> ReservedEntries(const BuildRequest& request) {
     const Bytes script = ReadWholeFile(*request.ScriptPath, static_cast<uint64_t>(info.st_size));
     for (uint8_t byte : script)
       if (byte == 0) Fail(*request.ScriptPath + ": script holds a zero byte, which would end it early");
-    entries.push_back(MakeFileEntry("", "$", script, static_cast<uint32_t>(info.st_mtim.tv_sec)));
+    const uint32_t time = Clamped(UnixSecondsOf(*request.ScriptPath, info.st_mtim), request.SourceDateEpoch);
+    newest = std::max(newest, time);
+    entries.push_back(MakeFileEntry("", "$", script, time));
   }
   if (request.Question) {
     if (request.Question->size() > MaxQuestionLength)
       Fail("question is " + std::to_string(request.Question->size()) + " bytes, at most " +
            std::to_string(MaxQuestionLength) + " are shown by the installer");
     entries.push_back(MakeFileEntry("", "!", Bytes(request.Question->begin(), request.Question->end()),
-                                    static_cast<uint32_t>(std::time(nullptr))));
+                                    request.SourceDateEpoch.value_or(newest)));
   }
   return entries;
 }
@@ -91,32 +119,35 @@ InstallerSettings SettingsFor(const BuildRequest& request) {
   return settings;
 }
 
-void CheckInstallerSize(uint64_t size) {
+// Checks the installer's size once more bytes are added to what the writer holds.
+void CheckInstallerSize(const InstallerWriter& writer, uint64_t more) {
+  const uint64_t size = writer.Size() + more;
   if (size > MaxInstallerSize)
-    Fail("the installer would be " + std::to_string(size) + " bytes; the installer reads at most " +
+    Fail(writer.Output() + ": the installer would be " + std::to_string(size) + " bytes; the installer reads at most " +
          std::to_string(MaxInstallerSize));
 }
 
 Bytes CheckWordBytes(uint16_t word) { return Bytes{static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)}; }
 
-// An archive given with --archive, read whole and checked header by header.
-std::vector<ParsedEntry> ReadExistingArchive(const std::string& path, Bytes& archive) {
-  archive = ReadWholeFile(path);
+// An archive given with --archive, read whole, checked header by header and brought to level 2.
+ImportedArchive ReadExistingArchive(const std::string& path) {
+  const Bytes archive = ReadWholeFile(path);
   try {
-    return ReadArchiveHeaders(archive);
+    return ImportArchive(archive);
   } catch (const std::runtime_error& error) {
     Fail(path + ": " + error.what());
   }
 }
 
-BuildSummary AppendExistingArchive(const Bytes& archive, const std::vector<ParsedEntry>& entries, bool checkWord,
-                                   InstallerWriter& writer) {
+// Whatever followed the archive's own end marker is left out.
+BuildSummary AppendExistingArchive(const ImportedArchive& archive, bool checkWord, InstallerWriter& writer) {
   BuildSummary summary;
-  summary.Entries = entries.size();
-  summary.CheckWord = CheckWordOf(entries);
-  CheckInstallerSize(writer.Size() + (checkWord ? CheckWordSize : 0) + archive.size());
+  summary.Entries = archive.Headers.size();
+  summary.CheckWord = CheckWordOf(archive.Headers);
+  CheckInstallerSize(writer, (checkWord ? CheckWordSize : 0) + archive.Entries.size() + EndMarker.size());
   if (checkWord) writer.Append(CheckWordBytes(summary.CheckWord));
-  writer.Append(archive);
+  writer.Append(archive.Entries);
+  writer.Append(EndMarker);
   return summary;
 }
 
@@ -124,20 +155,20 @@ BuildSummary AppendNewArchive(const std::vector<LzhEntry>& reserved, const std::
                               bool checkWord, InstallerWriter& writer) {
   uint64_t dataBytes = 0;
   for (const SourceItem& item : items) dataBytes += item.Size;
-  CheckInstallerSize(writer.Size() + dataBytes);  // before reading gigabytes that could not fit anyway
+  CheckInstallerSize(writer, dataBytes);  // before reading gigabytes that could not fit anyway
 
   BuildSummary summary;
   if (checkWord) writer.Append(Bytes(CheckWordSize, 0));  // patched once every data CRC is known
   auto append = [&](const LzhEntry& entry) {
     const Bytes encoded = EncodeEntry(entry);
-    CheckInstallerSize(writer.Size() + encoded.size() + 1);
+    CheckInstallerSize(writer, encoded.size() + EndMarker.size());
     writer.Append(encoded);
     summary.CheckWord ^= EntryDataCrc(entry);
     ++summary.Entries;
   };
   for (const LzhEntry& entry : reserved) append(entry);
   for (const SourceItem& item : items) append(EntryFor(item));
-  writer.Append(Bytes{0});  // end marker
+  writer.Append(EndMarker);
   if (checkWord) writer.PatchArchive(0, CheckWordBytes(summary.CheckWord));
   return summary;
 }
@@ -157,13 +188,13 @@ BuildSummary RunBuild(const BuildRequest& request) {
   // Inputs are read and checked before the temporary file appears beside the output, which may lie inside a
   // folder being packed: the scan must never see it.
   if (request.ArchivePath) {
-    Bytes archive;
-    const std::vector<ParsedEntry> entries = ReadExistingArchive(*request.ArchivePath, archive);
+    const ImportedArchive archive = ReadExistingArchive(*request.ArchivePath);
     InstallerWriter writer(request.StubPath, request.OutputPath, SettingsFor(request));
-    return Finish(writer, AppendExistingArchive(archive, entries, request.CheckWord, writer));
+    return Finish(writer, AppendExistingArchive(archive, request.CheckWord, writer));
   }
-  const std::vector<LzhEntry> reserved = ReservedEntries(request);
-  const std::vector<SourceItem> items = ScanPaths(request.Paths);
+  std::vector<SourceItem> items = ScanPaths(request.Paths);
+  ClampTimes(items, request.SourceDateEpoch);
+  const std::vector<LzhEntry> reserved = ReservedEntries(request, items);
   InstallerWriter writer(request.StubPath, request.OutputPath, SettingsFor(request));
   return Finish(writer, AppendNewArchive(reserved, items, request.CheckWord, writer));
 }

@@ -17,6 +17,7 @@ struct BuildRequest {
   std::optional<std::string> ScriptPath; // file whose bytes become the "$" entry
   std::optional<std::string> ArchivePath;
   std::vector<PathArgument> Paths;
+  std::optional<uint32_t> SourceDateEpoch;  // the question's time, and the latest time taken from a file
 };
 
 struct BuildSummary {

@@ -3,6 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "extract_command.h"
@@ -17,15 +20,18 @@ constexpr const char* HelpText =
     "       mksfx list INSTALLER\n"
     "       mksfx test INSTALLER\n"
     "       mksfx help\n"
+    "       mksfx --version\n"
     "\n"
     "build: makes an installer from a copy of the stub, a settings block and an archive of the PATHs.\n"
     "  Each PATH is stored under its base name, a folder with everything below it; a PATH\n"
     "  ending in \".\" contributes its contents at the top of the archive.\n"
     "\n"
     "  -o, --output FILE       the installer to write (replaced only when everything succeeded)\n"
-    "  --stub FILE             the stub to copy (default: sfx.exe beside mksfx, or ../win32/sfx.exe)\n"
+    "  --stub FILE             the stub to copy (default: sfx.exe beside mksfx, else the installed one in\n"
+    "                          ../share/tarnwick-sfx/, else the build tree's ../win32/sfx.exe)\n"
     "  -C DIR                  change to DIR before reading the PATHs that follow\n"
-    "  --archive FILE.lzh      append this level-2 archive as it is instead of PATHs\n"
+    "  --archive FILE.lzh      pack this archive's entries instead of PATHs; level-0 and level-1 headers\n"
+    "                          are rewritten as level 2, the compressed data is kept as it is\n"
     "  --title TEXT            window title, at most 40 bytes\n"
     "  --install-title TEXT    text above the directory field, at most 40 bytes\n"
     "  --dir DIR               proposed destination, at most 255 bytes (may begin with a macro)\n"
@@ -38,6 +44,8 @@ constexpr const char* HelpText =
     "  --question TEXT         ask TEXT (Yes/No) before the dialog opens\n"
     "  --script FILE           setup script run before the dialog opens\n"
     "\n"
+    "  With SOURCE_DATE_EPOCH set, no time taken from a file is later than it, and the question gets it.\n"
+    "\n"
     "extract: runs the installer's own checks and extraction on this machine, without Windows. Every file lands\n"
     "  below DIR (default: the current folder), whatever the names in the archive say; directory macros land in\n"
     "  named folders below DIR (C/WINDOWS, C/WINDOWS/SYSTEM, C/TEMP). Messages go to standard error as the\n"
@@ -49,7 +57,21 @@ constexpr const char* HelpText =
     "list: prints the settings and one line per entry: method, sizes, ratio, time, attributes, crc, name.\n"
     "test: decodes every entry and checks every crc and the check word, writing nothing.\n"
     "\n"
-    "exit status: 0 success, 1 a fault (the message says which), 2 a usage error\n";
+    "exit status: 0 success, 1 a fault (the message says which), 2 a usage error\n"
+    "\n"
+    "examples:\n"
+    "  mksfx build -o setup.exe --title \"My App\" --dir 'C:\\Program Files\\My App' -C dist .\n"
+    "      everything below dist/ at the top of the installer, proposed for C:\\Program Files\\My App\n"
+    "  mksfx build -o setup.exe --question \"Install the viewer?\" --command readme.txt readme.txt viewer\n"
+    "      readme.txt and the folder viewer, a question first, readme.txt opened at the end\n"
+    "  mksfx build -o setup.exe --check-word --archive old.lzh\n"
+    "      the entries of an existing archive, guarded by a check word\n"
+    "  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) mksfx build -o setup.exe -C dist .\n"
+    "      the same bytes on every run from the same files\n"
+    "  mksfx test setup.exe && mksfx extract -C check --yes setup.exe\n"
+    "      verify every entry, then see what the installer would write, below check/\n";
+
+constexpr const char* VersionText = "mksfx (Tarnwick SFX) " SFX_VERSION "\n";
 
 struct OptionRule {
   const char* LongName;   // without the leading "--"; nullptr for a short-only option
@@ -92,6 +114,19 @@ const OptionRule* FindShort(char name) {
   for (const OptionRule& rule : BuildOptions)
     if (rule.ShortName == name) return &rule;
   return nullptr;
+}
+
+// SOURCE_DATE_EPOCH as reproducible-builds.org defines it: decimal seconds since 1970. Unset or empty means none;
+// anything else that is no such count fits no entry header and is refused.
+std::optional<uint32_t> SourceDateEpoch() {
+  const char* value = std::getenv("SOURCE_DATE_EPOCH");
+  if (value == nullptr || *value == 0) return std::nullopt;
+  const char* end = value + std::strlen(value);
+  uint32_t seconds = 0;
+  const std::from_chars_result read = std::from_chars(value, end, seconds);
+  if (read.ec != std::errc() || read.ptr != end)
+    Refuse("SOURCE_DATE_EPOCH=" + std::string(value) + " is no count of seconds from 1970 to 2106-02-07");
+  return seconds;
 }
 
 bool IsFile(const std::string& path) {
@@ -177,8 +212,9 @@ BuildRequest ParseBuildArguments(const std::vector<std::string>& arguments, cons
 }
 
 std::string DefaultStubPath(const std::string& programFolder) {
-  const std::string beside = programFolder + "/sfx.exe";
-  if (IsFile(beside)) return beside;
+  // The install step (cmake/host.cmake) puts mksfx in bin and the stub in share/tarnwick-sfx.
+  for (const char* place : {"/sfx.exe", "/../share/tarnwick-sfx/sfx.exe"})
+    if (IsFile(programFolder + place)) return programFolder + place;
   return programFolder + "/../win32/sfx.exe";
 }
 
@@ -191,6 +227,10 @@ int RunMksfx(const std::vector<std::string>& arguments, const std::string& progr
   const std::string& command = arguments[0];
   if (command == "help" || command == "--help" || command == "-h") {
     out << HelpText;
+    return 0;
+  }
+  if (command == "--version") {
+    out << VersionText;
     return 0;
   }
   if (command == "extract" || command == "list" || command == "test") {
@@ -206,8 +246,9 @@ int RunMksfx(const std::vector<std::string>& arguments, const std::string& progr
     return 2;
   }
   try {
-    const BuildRequest request =
+    BuildRequest request =
         ParseBuildArguments({arguments.begin() + 1, arguments.end()}, DefaultStubPath(programFolder));
+    request.SourceDateEpoch = SourceDateEpoch();
     const BuildSummary summary = RunBuild(request);
     out << "mksfx: wrote " << request.OutputPath << ": " << summary.Entries << (summary.Entries == 1 ? " entry, " : " entries, ") << summary.InstallerBytes
         << " bytes (archive of " << summary.ArchiveBytes << " bytes at offset " << summary.ArchiveOffset << ")\n";

@@ -10,8 +10,8 @@
 // problem. The stub defaults to defaultStub when --stub is not given.
 BuildRequest ParseBuildArguments(const std::vector<std::string>& arguments, const std::string& defaultStub);
 
-// The stub mksfx uses when none is named: sfx.exe beside the program, else ../win32/sfx.exe from it (the build
-// tree's layout).
+// The stub mksfx uses when none is named: sfx.exe beside the program, else ../share/tarnwick-sfx/sfx.exe from it
+// (where the install step puts it), else ../win32/sfx.exe (the build tree's layout).
 std::string DefaultStubPath(const std::string& programFolder);
 
 // Runs mksfx with its arguments (without the program name); returns the exit status.

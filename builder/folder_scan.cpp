@@ -28,12 +28,6 @@ struct stat StatOf(const std::string& path) {
   return info;
 }
 
-uint32_t UnixSecondsOf(const std::string& path, const timespec& time) {
-  if (time.tv_sec < 0 || time.tv_sec > static_cast<time_t>(UINT32_MAX))
-    Fail(path, "time stamp outside 1970-01-01 to 2106-02-07, which an entry header cannot hold");
-  return static_cast<uint32_t>(time.tv_sec);
-}
-
 // Names become archive bytes unchanged; bytes the stub reads as separators would split them.
 void CheckName(const std::string& path, const std::string& name) {
   if (name.find(Separator) != std::string::npos || name.find('\\') != std::string::npos)
@@ -82,8 +76,6 @@ class Scanner {
     if (item.Size > MaxEntryFileSize) Fail(source, "file larger than 4 GiB - 1 bytes, which an entry cannot hold");
     item.ModifiedSeconds = UnixSecondsOf(source, info.st_mtim);
     item.ModifiedFraction = static_cast<uint32_t>(info.st_mtim.tv_nsec / 100);
-    item.AccessSeconds = UnixSecondsOf(source, info.st_atim);
-    item.AccessFraction = static_cast<uint32_t>(info.st_atim.tv_nsec / 100);
     item.Attributes = item.IsDirectory ? AttributeDirectory : AttributeArchive;
     if ((info.st_mode & S_IWUSR) == 0) item.Attributes |= AttributeReadOnly;
     const std::string below = item.DirName;
@@ -121,6 +113,12 @@ class Scanner {
 };
 
 }  // namespace
+
+uint32_t UnixSecondsOf(const std::string& path, const timespec& time) {
+  if (time.tv_sec < 0 || time.tv_sec > static_cast<time_t>(UINT32_MAX))
+    Fail(path, "time stamp outside 1970-01-01 to 2106-02-07, which an entry header cannot hold");
+  return static_cast<uint32_t>(time.tv_sec);
+}
 
 std::string JoinPath(const std::string& base, const std::string& path) {
   if (base.empty() || (!path.empty() && path.front() == '/')) return path;

@@ -1,6 +1,7 @@
 // Turns the paths named on the command line into the ordered list of entries an archive will hold.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,6 @@ struct SourceItem {
   uint64_t Size = 0;
   uint32_t ModifiedSeconds = 0;   // UnixSeconds
   uint32_t ModifiedFraction = 0;  // 100 ns units
-  uint32_t AccessSeconds = 0;
-  uint32_t AccessFraction = 0;
   uint8_t Attributes = 0;         // MS-DOS attribute byte
 };
 
@@ -30,6 +29,9 @@ inline constexpr uint64_t MaxEntryFileSize = 0xFFFFFFFF; // the header's size fi
 // the names. A path whose base name is "." or ".." (or "/") contributes its contents at the top. Throws
 // std::runtime_error naming the path for anything an archive entry cannot carry.
 std::vector<SourceItem> ScanPaths(const std::vector<PathArgument>& paths);
+
+// A file time's whole seconds as UnixSeconds; throws std::runtime_error naming path when they do not fit.
+uint32_t UnixSecondsOf(const std::string& path, const timespec& time);
 
 // A -C folder joined to the one before it, as tar does.
 std::string JoinPath(const std::string& base, const std::string& path);

@@ -32,11 +32,11 @@ void PutText(char (&field)[N], const std::string& value, const char* name) {
   std::memcpy(field, value.data(), value.size());
 }
 
-void WriteAll(int file, const uint8_t* data, size_t length, const std::string& path) {
+void WriteAll(int file, const uint8_t* data, size_t length, const std::string& output, const std::string& temporary) {
   while (length > 0) {
     const ssize_t done = write(file, data, length);
     if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) FailOn(path, "cannot write");
+    if (done <= 0) FailOn(output, "cannot write " + temporary);
     data += done;
     length -= static_cast<size_t>(done);
   }
@@ -108,7 +108,7 @@ InstallerWriter::InstallerWriter(const std::string& stubPath, const std::string&
     // mkstemp creates the file private; give it the permissions an ordinary new file gets.
     const mode_t mask = umask(0);
     umask(mask);
-    if (fchmod(File, 0666 & ~mask) != 0) FailOn(TempPath, "cannot set permissions");
+    if (fchmod(File, 0666 & ~mask) != 0) FailOn(outputPath, "cannot set the permissions of " + TempPath);
 
     const Bytes encoded = EncodeSettingsBlock(block);
     Bytes chunk(CopyChunk);
@@ -124,7 +124,7 @@ InstallerWriter::InstallerWriter(const std::string& stubPath, const std::string&
         const uint64_t at = copied + i;
         if (at >= SettingsBlockOffset && at < StubMinimumLength) chunk[i] = encoded[at - SettingsBlockOffset];
       }
-      WriteAll(File, chunk.data(), kept, TempPath);
+      WriteAll(File, chunk.data(), kept, outputPath, TempPath);
       copied += kept;
     }
     if (copied != StubLength) throw std::runtime_error(stubPath + ": the stub changed while it was copied");
@@ -144,7 +144,7 @@ InstallerWriter::~InstallerWriter() {
 }
 
 void InstallerWriter::Append(const uint8_t* data, size_t length) {
-  WriteAll(File, data, length, TempPath);
+  WriteAll(File, data, length, OutputPath, TempPath);
   Written += length;
 }
 
@@ -152,14 +152,14 @@ void InstallerWriter::PatchArchive(uint64_t archivePosition, const Bytes& data) 
   const uint64_t at = StubLength + archivePosition;
   if (at + data.size() > Written) throw std::logic_error("patch beyond what was written");
   if (pwrite(File, data.data(), data.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(data.size()))
-    FailOn(TempPath, "cannot write");
+    FailOn(OutputPath, "cannot write " + TempPath);
 }
 
 void InstallerWriter::Commit() {
-  if (fsync(File) != 0) FailOn(TempPath, "cannot flush");
+  if (fsync(File) != 0) FailOn(OutputPath, "cannot flush " + TempPath);
   const int file = File;
   File = -1;
-  if (close(file) != 0) FailOn(TempPath, "cannot close");
+  if (close(file) != 0) FailOn(OutputPath, "cannot close " + TempPath);
   if (rename(TempPath.c_str(), OutputPath.c_str()) != 0) FailOn(OutputPath, "cannot replace");
   Committed = true;
 }

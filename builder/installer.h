@@ -22,7 +22,8 @@ SettingsBlock MakeSettingsBlock(const InstallerSettings& settings, int32_t archi
 Bytes EncodeSettingsBlock(const SettingsBlock& block);
 
 // Writes into a temporary file beside the output and renames it over the output on Commit; a writer destroyed
-// without Commit removes its temporary file. Every failure throws std::runtime_error naming the file.
+// without Commit removes its temporary file. Every failure throws std::runtime_error naming the stub or the output
+// (with the temporary file it was writing).
 class InstallerWriter {
  public:
   // Copies the stub, writes the settings block at offset 512 with ArchiveOffset = the stub's length; the
@@ -36,6 +37,7 @@ class InstallerWriter {
   void Append(const Bytes& data) { Append(data.data(), data.size()); }
   // Overwrites bytes already written, counted from the archive's start (for the check word known only at the end).
   void PatchArchive(uint64_t archivePosition, const Bytes& data);
+  const std::string& Output() const { return OutputPath; }
   uint64_t ArchiveOffset() const { return StubLength; }
   uint64_t Size() const { return Written; }
   void Commit();

@@ -34,6 +34,7 @@ add_library(sfxbuild STATIC ${BUILDER_SOURCES})
 target_include_directories(sfxbuild PUBLIC builder)
 target_link_libraries(sfxbuild PUBLIC sfxcore)
 target_compile_options(sfxbuild PRIVATE ${OWN_WARNINGS})
+target_compile_definitions(sfxbuild PUBLIC SFX_VERSION="${PROJECT_VERSION}")
 
 foreach(tool mksfx stub_layout)
   if(EXISTS ${CMAKE_SOURCE_DIR}/builder/${tool}_main.cpp)
@@ -46,6 +47,18 @@ if(TARGET stub_layout)
   set_target_properties(stub_layout PROPERTIES OUTPUT_NAME stub-layout)
 endif()
 
+# `cmake --install` puts mksfx in bin and the stub in share/tarnwick-sfx, where mksfx looks for it
+# (DefaultStubPath in builder/cli.cpp). The stub comes from the Win32 build tree, beside this one by default.
+set(SFX_STUB "${CMAKE_BINARY_DIR}/../win32/sfx.exe" CACHE FILEPATH "the built stub that the install step installs")
+get_filename_component(SFX_STUB_FILE "${SFX_STUB}" ABSOLUTE)
+if(TARGET mksfx)
+  install(CODE "if(NOT EXISTS \"${SFX_STUB_FILE}\")
+    message(FATAL_ERROR \"${SFX_STUB_FILE}: no stub to install; build it first (scripts/build.sh) or set SFX_STUB\")
+  endif()")
+  install(TARGETS mksfx RUNTIME DESTINATION bin)
+  install(FILES "${SFX_STUB_FILE}" DESTINATION share/tarnwick-sfx)
+endif()
+
 enable_testing()
 find_package(GTest REQUIRED)
 file(GLOB UNIT_SOURCES CONFIGURE_DEPENDS tests/unit/*.cpp)
@@ -55,7 +68,12 @@ if(UNIT_SOURCES)
   # GCC 12 at -O2 reports false -Wrestrict, -Warray-bounds and -Wstringop-* inside libstdc++'s string and vector
   # code (GCC bugs 105329 and 107852); the tests lean on that code, and the sanitizer run checks real bounds.
   target_compile_options(unit_tests PRIVATE ${OWN_WARNINGS} -Wno-restrict -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
-  target_compile_definitions(unit_tests PRIVATE SFX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SFX_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  target_compile_definitions(unit_tests PRIVATE SFX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SFX_BUILD_DIR="${CMAKE_BINARY_DIR}"
+                             SFX_STUB_PATH="${SFX_STUB_FILE}" SFX_CMAKE="${CMAKE_COMMAND}")
+  # Some tests run the built mksfx and its install step.
+  if(TARGET mksfx)
+    add_dependencies(unit_tests mksfx)
+  endif()
   include(GoogleTest)
   gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 60)
 endif()

@@ -9,6 +9,7 @@ packages=(
   wine wine64 wine32:i386
   xvfb xauth imagemagick
   jlha-utils lhasa 7zip
+  osslsigncode openssl
   valgrind
 )
 

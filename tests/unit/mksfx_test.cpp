@@ -200,14 +200,13 @@ TEST_F(MksfxTest, EntriesComeInOrderWithNamesTimesAndAttributes) {
     ASSERT_NE(FindExtension(entry, 0x41), nullptr);
     EXPECT_EQ(entry.Extensions.front().Type, 0x00);
   }
-  // Files and folders carry their modification time; 0x41 adds the access time and sub-second precision.
+  // Files and folders carry their modification time, in 0x41 with sub-second precision; it stands for the
+  // creation and the access time too, since reading a file may change its access time.
   for (size_t i = 2; i < entries.size(); ++i) {
     EXPECT_EQ(entries[i].TimeStamp, ModifiedSeconds) << i;
     const Bytes& times = FindExtension(entries[i], 0x41)->Data;
     ASSERT_EQ(times.size(), 24u);
-    EXPECT_EQ(ReadU64(&times[0]), FileTime(ModifiedSeconds, 5000000)) << i;
-    EXPECT_EQ(ReadU64(&times[8]), FileTime(ModifiedSeconds, 5000000)) << i;
-    EXPECT_EQ(ReadU64(&times[16]), FileTime(AccessSeconds)) << i;
+    for (size_t at : {0, 8, 16}) EXPECT_EQ(ReadU64(&times[at]), FileTime(ModifiedSeconds, 5000000)) << i << " " << at;
   }
 }
 
@@ -246,13 +245,91 @@ TEST_F(MksfxTest, CheckWordIsTheXorOfEveryDataCrc) {
   EXPECT_EQ(ReadArchiveHeaders(ArchiveOf(Path("out/setup.exe")), 2).size(), 9u);
 }
 
+void SetModified(const std::string& path, time_t seconds, long nanoseconds = 0) {
+  const timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// Sets SOURCE_DATE_EPOCH for one scope, or unsets it.
+class SourceDateEpoch {
+ public:
+  explicit SourceDateEpoch(const char* value) {
+    if (value != nullptr) setenv("SOURCE_DATE_EPOCH", value, 1);
+    else unsetenv("SOURCE_DATE_EPOCH");
+  }
+  ~SourceDateEpoch() { unsetenv("SOURCE_DATE_EPOCH"); }
+  SourceDateEpoch(const SourceDateEpoch&) = delete;
+  SourceDateEpoch& operator=(const SourceDateEpoch&) = delete;
+};
+
+TEST_F(MksfxTest, SameInputGivesTheSameBytesWhateverTheClockAndTheAccessTimes) {
+  const SourceDateEpoch unset(nullptr);
+  WriteFile(Path("setup.script"), "$WindowTitle=Again\r\n");
+  SetModified(Path("setup.script"), 1550000000);
+  SetModified(Path("src"), ModifiedSeconds);
+  const std::vector<std::string> arguments = {"--question", "Install?", "--script", Path("setup.script"), Path("src")};
+  ASSERT_EQ(Build(arguments).Status, 0);
+  const Bytes first = ReadFile(Path("out/setup.exe"));
+  // Reading files changes their access times; a second run must not notice.
+  for (const char* name : {"setup.script", "src/readme.txt", "src/docs/sub/c.bin", "src/docs"}) {
+    const timespec times[2] = {{1234567890, 0}, {0, UTIME_OMIT}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Path(name).c_str(), times, 0), 0);
+  }
+  ASSERT_EQ(Build(arguments).Status, 0);
+  EXPECT_EQ(ReadFile(Path("out/setup.exe")), first);
+  // The question has no file: it takes the newest time of the other entries, here the script's.
+  const std::vector<ParsedEntry> entries = ReadArchiveHeaders(ArchiveOf(Path("out/setup.exe")));
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_EQ(entries[1].FileName, "!");
+  EXPECT_EQ(entries[1].TimeStamp, 1550000000u);
+}
+
+TEST_F(MksfxTest, SourceDateEpochGivesTheQuestionItsTimeAndLimitsTheFilesTimes) {
+  WriteFile(Path("setup.script"), "$Flag=1");
+  SetModified(Path("setup.script"), 1700000000);
+  SetModified(Path("src/readme.txt"), 1700000000, 250000000);
+  {
+    const SourceDateEpoch epoch("1520000000");
+    ASSERT_EQ(Build({"--question", "Sure?", "--script", Path("setup.script"), "-C", Path("src"), "."}).Status, 0);
+  }
+  const std::vector<ParsedEntry> entries = ReadArchiveHeaders(ArchiveOf(Path("out/setup.exe")));
+  ASSERT_EQ(Names(entries), "$ ! docs| docs|a.txt docs|b.txt docs|sub| docs|sub|c.bin readme.txt ");
+  const std::pair<size_t, uint64_t> expected[] = {
+      {0, FileTime(1520000000)},  // the script, newer than the epoch
+      {1, FileTime(1520000000)},  // the question
+      {3, FileTime(ModifiedSeconds, 5000000)},  // older files keep their time
+      {7, FileTime(1520000000)},  // newer ones get the epoch, without the fraction
+  };
+  for (const auto& [index, fileTime] : expected) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(entries[index].TimeStamp, fileTime / 10000000 - 11644473600ull);
+    const RawExtendedHeader* times = FindExtension(entries[index], 0x41);
+    ASSERT_NE(times, nullptr);
+    EXPECT_EQ(ReadU64(&times->Data[8]), fileTime);
+  }
+
+  for (const char* bad : {"soon", "-1", "4294967296", "1520000000 ", "+5"}) {
+    const SourceDateEpoch epoch(bad);
+    const Outcome outcome = Build({Path("src")});
+    EXPECT_EQ(outcome.Status, 2) << bad;
+    EXPECT_NE(outcome.Err.find(std::string("SOURCE_DATE_EPOCH=") + bad + " is no count of seconds"), std::string::npos)
+        << outcome.Err;
+  }
+  const SourceDateEpoch empty("");
+  EXPECT_EQ(Build({Path("src")}).Status, 0);
+}
+
 TEST_F(MksfxTest, AppendsAnExistingArchiveAsItIs) {
   if (!builder_test::ToolAvailable("jlha")) GTEST_SKIP() << "jlha is not installed";
   ASSERT_EQ(RunShell("cd " + Quote(Path("src")) + " && jlha c2q " + Quote(Path("jlha.lzh")) + " readme.txt docs >/dev/null"), 0);
   const Bytes made = ReadFile(Path("jlha.lzh"));
+  // The entries as jlha wrote them; its one-byte end marker becomes the installer's two.
+  ASSERT_EQ(made.back(), 0);
+  Bytes entries = made;
+  entries.push_back(0);
 
   ASSERT_EQ(Build({"--archive", Path("jlha.lzh")}).Status, 0);
-  EXPECT_EQ(ArchiveOf(Path("out/setup.exe")), made);
+  EXPECT_EQ(ArchiveOf(Path("out/setup.exe")), entries);
 
   ASSERT_EQ(Build({"--check-word", "--archive", Path("jlha.lzh")}).Status, 0);
   const Bytes archive = ArchiveOf(Path("out/setup.exe"));
@@ -260,7 +337,7 @@ TEST_F(MksfxTest, AppendsAnExistingArchiveAsItIs) {
   for (const char* file : {"src/readme.txt", "src/docs/a.txt", "src/docs/b.txt", "src/docs/sub/c.bin"})
     expected ^= ReferenceCrc16(ReadFile(Path(file)));
   EXPECT_EQ(ReadU16(archive.data()), expected);
-  EXPECT_EQ(Bytes(archive.begin() + 2, archive.end()), made);
+  EXPECT_EQ(Bytes(archive.begin() + 2, archive.end()), entries);
 
   Bytes broken = made;
   broken[10] ^= 0x40;
@@ -359,19 +436,44 @@ TEST_F(MksfxTest, RefusesBadRequestsAndLeavesTheOutputAsItWas) {
       {{"build", "-o", out, "--stub", stub, Path("src"), readme, Path("src")}, "same name"},
       {{"build", "-o", out, "--stub", stub, Path("loop")}, "leads back"},
       {{"build", "-o", out, "--stub", stub, Path("huge")}, "larger than 4 GiB"},
-      {{"build", "-o", out, "--stub", stub, Path("big")}, "at most 2147483647"},
+      {{"build", "-o", out, "--stub", stub, Path("big")}, "setup.exe: the installer would be 3221227520 bytes"},
+      {{"build", "-o", "/proc/no-such/setup.exe", "--stub", stub, readme},
+       "/proc/no-such/setup.exe: cannot create a temporary file beside it"},
   };
   for (const Case& c : cases) {
-    WriteFile(out, "previous installer");
-    const Outcome outcome = Mksfx(c.Arguments);
-    SCOPED_TRACE(c.Message);
-    EXPECT_NE(outcome.Status, 0);
-    EXPECT_NE(outcome.Err.find(c.Message), std::string::npos) << outcome.Err;
-    EXPECT_EQ(ReadFile(out), Text("previous installer"));
-    size_t filesInOut = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Path("out"))) ++filesInOut;
-    EXPECT_EQ(filesInOut, 1u) << "a temporary file was left behind";
+    for (const bool previous : {true, false}) {
+      SCOPED_TRACE(std::string(c.Message) + (previous ? ", over an earlier installer" : ", no earlier installer"));
+      std::filesystem::remove(out);
+      if (previous) WriteFile(out, "previous installer");
+      const Outcome outcome = Mksfx(c.Arguments);
+      EXPECT_NE(outcome.Status, 0);
+      EXPECT_NE(outcome.Err.find(c.Message), std::string::npos) << outcome.Err;
+      if (previous) {
+        EXPECT_EQ(ReadFile(out), Text("previous installer"));
+      }
+      size_t filesInOut = 0;
+      for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Path("out"))) ++filesInOut;
+      EXPECT_EQ(filesInOut, previous ? 1u : 0u) << "a temporary file was left behind";
+    }
   }
+}
+
+// A write that fails half-way (here at a file size limit) names the output and leaves nothing behind.
+TEST_F(MksfxTest, FailedWriteNamesTheOutputAndLeavesNothingBehind) {
+  const std::string mksfx = std::string(SFX_BUILD_DIR) + "/mksfx";
+  if (!std::filesystem::exists(mksfx)) GTEST_SKIP() << "mksfx is not built";
+  // With SIGXFSZ ignored, a write beyond the limit fails with EFBIG; three blocks (of 512 or 1024 bytes, as the
+  // shell counts them) end the file within the stub's copy or the first entry, well before the end.
+  const int status = RunShell("trap '' XFSZ; ulimit -f 3; " + Quote(mksfx) + " build -o " +
+                              Quote(Path("out/setup.exe")) + " --stub " + Quote(Path("stub.exe")) + " " +
+                              Quote(Path("src")) + " 2>" + Quote(Path("err")) + " >/dev/null");
+  EXPECT_EQ(status, 1);
+  const Bytes err = ReadFile(Path("err"));
+  const std::string message(err.begin(), err.end());
+  EXPECT_NE(message.find(Path("out/setup.exe") + ": cannot write " + Path("out/.mksfx-")), std::string::npos)
+      << message;
+  EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+  EXPECT_TRUE(std::filesystem::is_empty(Path("out")));
 }
 
 TEST(MksfxArguments, OptionsMixWithPathsAndMinusCAppliesToLaterPaths) {
@@ -389,11 +491,45 @@ TEST(MksfxArguments, OptionsMixWithPathsAndMinusCAppliesToLaterPaths) {
   EXPECT_EQ(ParseBuildArguments({"-C", "x", "-C", "/abs", "p"}, "").Paths[0].BaseDir, "/abs");
 }
 
-TEST(MksfxArguments, StubIsFoundBesideTheProgramElseInTheWin32BuildFolder) {
+TEST(MksfxArguments, StubIsFoundBesideTheProgramElseWhereInstalledElseInTheWin32BuildFolder) {
   builder_test::TempFolder folder;
-  EXPECT_EQ(DefaultStubPath(folder.Path()), folder.Path("../win32/sfx.exe"));
-  WriteFile(folder.Path("sfx.exe"), "stub");
-  EXPECT_EQ(DefaultStubPath(folder.Path()), folder.Path("sfx.exe"));
+  const std::string bin = folder.Path("bin");
+  std::filesystem::create_directory(bin);
+  EXPECT_EQ(DefaultStubPath(bin), bin + "/../win32/sfx.exe");
+  WriteFile(folder.Path("share/tarnwick-sfx/sfx.exe"), "installed stub");
+  EXPECT_EQ(DefaultStubPath(bin), bin + "/../share/tarnwick-sfx/sfx.exe");
+  WriteFile(folder.Path("bin/sfx.exe"), "stub");
+  EXPECT_EQ(DefaultStubPath(bin), bin + "/sfx.exe");
+}
+
+TEST_F(MksfxTest, VersionAndHelpWithExamples) {
+  const Outcome version = Mksfx({"--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out, std::string("mksfx (Tarnwick SFX) ") + SFX_VERSION + "\n");
+  const Outcome help = Mksfx({"--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_NE(help.Out.find("mksfx --version"), std::string::npos);
+  EXPECT_NE(help.Out.find("\nexamples:\n  mksfx build -o setup.exe "), std::string::npos);
+}
+
+// `cmake --install` into a fresh prefix gives a mksfx that finds its stub from any folder.
+TEST_F(MksfxTest, InstalledMksfxFindsTheInstalledStub) {
+  if (!std::filesystem::exists(std::string(SFX_BUILD_DIR) + "/mksfx")) GTEST_SKIP() << "mksfx is not built";
+  if (!std::filesystem::exists(SFX_STUB_PATH)) GTEST_SKIP() << "the stub " << SFX_STUB_PATH << " is not built";
+  const std::string prefix = Path("prefix");
+  ASSERT_EQ(RunShell(Quote(SFX_CMAKE) + " --install " + Quote(SFX_BUILD_DIR) + " --prefix " + Quote(prefix) +
+                     " >/dev/null"),
+            0);
+  EXPECT_EQ(ReadFile(prefix + "/share/tarnwick-sfx/sfx.exe"), ReadFile(SFX_STUB_PATH));
+  ASSERT_EQ(RunShell("cd " + Quote(Path("src")) + " && " + Quote(prefix + "/bin/mksfx") +
+                     " build -o ../out/installed.exe readme.txt >/dev/null"),
+            0);
+  const Bytes installer = ReadFile(Path("out/installed.exe"));
+  const Bytes stub = ReadFile(SFX_STUB_PATH);
+  ASSERT_GT(installer.size(), stub.size());
+  EXPECT_EQ(Bytes(installer.begin(), installer.begin() + 512), Bytes(stub.begin(), stub.begin() + 512));
+  EXPECT_EQ(Bytes(installer.begin() + 1115, installer.begin() + static_cast<long>(stub.size())),
+            Bytes(stub.begin() + 1115, stub.end()));
 }
 
 // A few runs of the real program: status, summary line and messages.
