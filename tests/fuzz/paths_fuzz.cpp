@@ -139,13 +139,19 @@ void CheckDisplay(const std::string& path, const char* display, uint32_t maximum
   Check(found, "a label without a whole front, \".../\" and a title");
 }
 
-bool HasDotComponent(const std::string& path) {
+enum class HostFit { Escapes, TooLong, Fits };
+
+// "." and ".." would leave the scratch folder or fool the checks; a component above the host's 255 bytes
+// ("C:" in front of a 255-byte name is one on the host) cannot be made there.
+HostFit FitOnHost(const std::string& path) {
+  HostFit fit = HostFit::Fits;
   size_t start = 0;
   for (;;) {
     const size_t slash = path.find('/', start);
     const std::string component = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    if (component == "." || component == "..") return true;
-    if (slash == std::string::npos) return false;
+    if (component == "." || component == "..") return HostFit::Escapes;
+    if (component.size() > 255) fit = HostFit::TooLong;
+    if (slash == std::string::npos) return fit;
     start = slash + 1;
   }
 }
@@ -153,15 +159,18 @@ bool HasDotComponent(const std::string& path) {
 // Creates the folders of path below the scratch folder and checks that every prefix in front of a '/' that
 // fits the 516-byte work buffer exists, and the last part does not.
 void CheckFolders(const std::string& path) {
-  if (HasDotComponent(path)) return;  // "." and ".." would leave the scratch folder or fool the checks
+  const HostFit fit = FitOnHost(path);
+  if (fit == HostFit::Escapes) return;
   const std::string base = ScratchFolder() + "/c/";
   const std::string full = base + path;
   const auto block = Block(full, full.size() + 1);
   CreateFolders(block.get());
   std::error_code error;
-  for (size_t i = base.size(); i < full.size() && i <= OutputPathSize - 1; ++i)
-    if (full[i] == '/')
-      Check(std::filesystem::is_directory(full.substr(0, i), error), "a folder on the way is missing");
+  if (fit == HostFit::Fits) {
+    for (size_t i = base.size(); i < full.size() && i <= OutputPathSize - 1; ++i)
+      if (full[i] == '/')
+        Check(std::filesystem::is_directory(full.substr(0, i), error), "a folder on the way is missing");
+  }
   if (full.back() != '/') Check(!std::filesystem::exists(full, error), "the last part of a path was created");
 }
 
