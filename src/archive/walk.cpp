@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "archive/crc16.h"
+#include "archive/command.h"
 #include "archive/entry_header.h"
+#include "archive/extract.h"
 #include "archive/volume.h"
 #include "decode/decoder.h"
 #include "startup/errors.h"
@@ -56,8 +58,11 @@ Step ScanEntry() {
   return Step::Next;
 }
 
-// The installer's own entries are never written out; every other entry's data is passed over for now.
-Step ExtractEntry() { return SkipEntryData() ? Step::Next : Step::Stop; }
+// The installer's own entries are never written out; every other entry is.
+Step ExtractEntry() {
+  const bool goOn = NameIs("!") || NameIs("$") ? SkipEntryData() : ExtractCurrentEntry();
+  return goOn ? Step::Next : Step::Stop;
+}
 
 // Moves the archive position to the end of the current entry's data, which begins at dataStart.
 // The target is computed in 64 bits: a huge size must not wrap into a backward seek that re-reads a header.
@@ -136,6 +141,7 @@ bool WalkArchive(WindowHandle dialog, Pass pass) {
       CheckAccumulator != Work->CheckWord) {
     ReportFailure(MsgTamperedData, Work->ModulePath);
   }
+  if (pass == Pass::Extract && Work->ErrorFlag == 0 && Work->Settings.Command[0] != 0) StartSetupCommand();
   ReleaseHeader();
   return Work->ErrorFlag == 0;
 }

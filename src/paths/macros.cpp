@@ -7,9 +7,11 @@
 
 namespace {
 
+// Every platform query gets 256 bytes; the scratch is as large as the largest text expanded (EntryName).
 constexpr uint32_t PathCapacity = 256;
+constexpr uint32_t ScratchCapacity = 260;
 
-enum class Macro { Work, WinDir, WinRoot, SystemDir, Search, None };
+enum class Macro { Work, WinDir, WinRoot, SystemDir, Search };
 
 struct MacroName {
   const char* text;
@@ -31,8 +33,9 @@ void SearchDirectory(const char* baseName, char* out) {
   const uint32_t length = SearchFilePath(baseName, out, PathCapacity);
   if (length > 0 && length < PathCapacity) {
     // The separator in front of the found file's name becomes the end, which leaves its directory.
+    // A found path without a directory part leaves no directory.
     char* name = BaseName(out);
-    if (name > out) name[-1] = 0;
+    *(name > out ? name - 1 : out) = 0;
     return;
   }
   out[0] = 0;
@@ -76,16 +79,19 @@ uint32_t WorkDirectory(uint32_t capacity, char* out) {
   return length;
 }
 
-void ExpandDirectoryMacro(char* path, const char* baseName) {
-  char scratch[PathCapacity] = {};
-  const MacroName* matched = nullptr;
+namespace {
+
+const MacroName* MatchMacro(const char* path, const char* baseName) {
   for (const MacroName& candidate : DirectoryMacros) {
     if (!EqualsIgnoringCase(path, candidate.text, candidate.length)) continue;
     if (candidate.macro == Macro::Search && baseName[0] == 0) continue;
-    matched = &candidate;
-    break;
+    return &candidate;
   }
-  switch (matched == nullptr ? Macro::None : matched->macro) {
+  return nullptr;
+}
+
+void FillExpansion(Macro macro, const char* baseName, char* scratch) {
+  switch (macro) {
     case Macro::Work: WorkDirectory(PathCapacity, scratch); break;
     case Macro::WinDir: Query(GetWindowsDirectoryPath, scratch); break;
     case Macro::WinRoot:
@@ -94,9 +100,19 @@ void ExpandDirectoryMacro(char* path, const char* baseName) {
       break;
     case Macro::SystemDir: Query(GetSystemDirectoryPath, scratch); break;
     case Macro::Search: SearchDirectory(baseName, scratch); break;
-    case Macro::None: break;
   }
-  AppendText(scratch, path + (matched == nullptr ? 0 : matched->length), PathCapacity);
-  CopyText(path, scratch, PathCapacity);
+}
+
+}  // namespace
+
+void ExpandDirectoryMacro(char* path, uint32_t capacity, const char* baseName) {
+  // Without a macro the text stays where it is, so a name that fills its buffer loses nothing.
+  if (const MacroName* matched = MatchMacro(path, baseName)) {
+    char scratch[ScratchCapacity] = {};
+    FillExpansion(matched->macro, baseName, scratch);
+    const uint32_t limit = capacity < ScratchCapacity ? capacity : ScratchCapacity;
+    AppendText(scratch, path + matched->length, limit);
+    CopyText(path, scratch, limit);
+  }
   NormaliseSeparators(path, '\\');
 }

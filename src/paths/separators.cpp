@@ -4,8 +4,8 @@
 #include "common/text.h"
 #include "platform/platform.h"
 
-// Steps over one character; a lone lead byte before the terminator counts as a character of its own.
-static char* NextCharacter(char* p) {
+// A lone lead byte before the terminator counts as a character of its own, so no scan passes the terminator.
+const char* NextCharacter(const char* p) {
   if (IsLeadByte(static_cast<uint8_t>(*p)) && p[1] != 0) return p + 2;
   return p + 1;
 }

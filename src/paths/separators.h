@@ -2,6 +2,9 @@
 #pragma once
 #include <cstdint>
 
+// The character after the one at p: a DBCS pair is one character, and so is a lone lead byte before the end.
+const char* NextCharacter(const char* p);
+inline char* NextCharacter(char* p) { return const_cast<char*>(NextCharacter(static_cast<const char*>(p))); }
 // The first byte of text equal to one of set's bytes, stepping over DBCS pairs; null when none.
 char* FindAnyOf(char* text, const char* set);
 // Replaces every '/', '\' and 0xFF that is a character of its own by separator.

@@ -16,7 +16,7 @@ bool PrepareInstallation() {
   if (!WalkArchive(nullptr, Pass::Scan)) return false;
 
   char* installDir = Work->Settings.InstallDir;
-  ExpandDirectoryMacro(installDir, "");
+  ExpandDirectoryMacro(installDir, sizeof Work->Settings.InstallDir, "");
   if (installDir[0] == 0) {
     // A directory that does not fit leaves the field empty rather than half-filled.
     if (GetCurrentDirectoryPath(installDir, sizeof Work->Settings.InstallDir) >= sizeof Work->Settings.InstallDir)

@@ -3,6 +3,7 @@
 
 #include "archive/crc16.h"
 #include "archive/walk.h"
+#include "common/text.h"
 #include "startup/errors.h"
 #include "test_support.h"
 
@@ -202,8 +203,10 @@ TEST_F(WalkTest, ExtractPassAlsoFindsTheFirstHeaderBehindTheCheckWord) {
   withWord.CheckWord = true;
   UseAsModule(WriteInstallerImage(Archive({File("a.txt"), File("b.txt")}, withWord)));
   Work->Settings.SettingsFlags = FlagCheckWord;
+  CopyText(Work->DestinationDir, Folder.c_str(), sizeof Work->DestinationDir);
   EXPECT_TRUE(WalkArchive(nullptr, Pass::Extract));
   EXPECT_TRUE(host::Messages().empty());
+  EXPECT_EQ(ReadFileBytes((Folder / "a.txt").string()), Bytes({'h', 'e', 'l', 'l', 'o'}));
 }
 
 }  // namespace

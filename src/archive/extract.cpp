@@ -1,0 +1,114 @@
+// Entry extraction: one entry of the extract pass onto disk, with the overwrite policy, times and attributes.
+#include "archive/extract.h"
+
+#include "archive/format.h"
+#include "archive/walk.h"
+#include "paths/display.h"
+#include "paths/folders.h"
+#include "paths/join.h"
+#include "paths/sanitise.h"
+#include "paths/separators.h"
+#include "startup/errors.h"
+#include "startup/work_area.h"
+#include "timestamps/filetime.h"
+#include "timestamps/time_zone.h"
+
+namespace {
+
+constexpr int FileLabel = 101;
+constexpr int ProgressLabel = 102;
+constexpr uint32_t DisplayMaximum = 32;
+
+// OutputPath from the destination and the entry's name, legal for the volume, shown, with its folders made.
+void PrepareOutputPath() {
+  WorkArea& w = *Work;
+  JoinDestination(w.OutputPath, sizeof w.OutputPath, w.DestinationDir, w.EntryName, sizeof w.EntryName);
+  NormaliseSeparators(w.OutputPath, '/');
+  // A drive prefix keeps its colon.
+  SanitisePath(w.OutputPath + (HasDrive(w.OutputPath) ? 2 : 0), NameModeFor(MaxComponentLength));
+  ShortenForDisplay(w.ScratchText, w.OutputPath, DisplayMaximum);
+  SetControlText(w.DialogWindow, FileLabel, w.ScratchText);
+  SetControlText(w.DialogWindow, ProgressLabel, "Extract... 0%");
+  CreateFolders(w.OutputPath);
+}
+
+// What to do with a file that is already there (attributes), given the entry's time stamp.
+MessageAnswer DecideOverwrite(uint32_t attributes, uint32_t entryTime) {
+  WorkArea& w = *Work;
+  const uint32_t existingTime = ExistingFileTime(w.OutputPath);
+  FormatPathMessage("Overwrite?", w.OutputPath);
+  MessageAnswer answer = MessageAnswer::Yes;
+  if (SkipNotOlder && existingTime >= entryTime) {
+    answer = MessageAnswer::No;
+  } else if (!OverwriteWithoutAsking) {
+    answer = ShowMessageBox(w.DialogWindow, w.ScratchText, w.WindowTitle, MessageStyle::QuestionYesNoCancel);
+  }
+  // Clearing the attributes lets a read-only file be replaced.
+  if (answer == MessageAnswer::Yes && w.Settings.RestoreAttributes != 0 && (attributes & AttributeDirectory) == 0)
+    SetFileAttributesAt(w.OutputPath, AttributeNormal);
+  return answer;
+}
+
+void SetEntryTimes() {
+  WorkArea& w = *Work;
+  if (RunningOnWin32s) {
+    ApplyTimeZone(&w.CreationTime);
+    ApplyTimeZone(&w.WriteTime);
+    ApplyTimeZone(&w.AccessTime);
+  }
+  uint64_t creation = 0;
+  uint64_t lastWrite = 0;
+  uint64_t lastAccess = 0;
+  UnixToFileTime(w.CreationTime, &creation);
+  UnixToFileTime(w.WriteTime, &lastWrite);
+  UnixToFileTime(w.AccessTime, &lastAccess);
+  SetOutputFileTimes(w.OutputFile, creation, lastAccess, lastWrite);
+}
+
+// Ends the walk after a fault of the written file, which does not stay behind.
+bool RefuseWrittenFile(const char* message) {
+  DeleteFileAt(Work->OutputPath);
+  return ReportFailure(message, Work->OutputPath);
+}
+
+}  // namespace
+
+bool ExtractCurrentEntry() {
+  WorkArea& w = *Work;
+  uint8_t* header = w.HeaderBuffer;
+  const bool directory = header[MethodCharOffset] == MethodDirectory;
+  PrepareOutputPath();
+
+  uint32_t entryTime = ReadU32(header + TimeStampOffset);
+  if (RunningOnWin32s) {
+    ApplyTimeZone(&entryTime);
+    WriteU32(header + TimeStampOffset, entryTime);
+  }
+  const uint32_t attributes = directory ? NoAttributes : GetFileAttributesAt(w.OutputPath);
+  if (attributes != NoAttributes) {
+    const MessageAnswer answer = DecideOverwrite(attributes, entryTime);
+    if (answer == MessageAnswer::Cancel) {
+      w.ErrorFlag = 1;
+      return false;
+    }
+    if (answer == MessageAnswer::No) return SkipEntryData();
+  }
+  if (!directory) {
+    w.OutputFile = CreateOutputFile(w.OutputPath);
+    if (!IsOpenFile(w.OutputFile)) {
+      w.OutputFile = NoFile;
+      return ReportOpenError(w.OutputPath);
+    }
+  }
+  // The data is written in full before a damaged archive position ends the walk.
+  const bool positioned = DecodeEntryData();
+  if (directory) return positioned;
+
+  SetEntryTimes();
+  const bool closed = CloseOutputFile(w.OutputFile);
+  w.OutputFile = NoFile;
+  if (!closed) return RefuseWrittenFile(MsgCloseError);
+  if (w.RunningCrc != ReadU16(header + DataCrcOffset)) return RefuseWrittenFile(MsgCrcError);
+  if (w.Settings.RestoreAttributes != 0) SetFileAttributesAt(w.OutputPath, w.EntryAttributes);
+  return positioned;
+}
