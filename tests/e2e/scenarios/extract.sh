@@ -16,7 +16,7 @@ expect_equal "DirectoryField after typing" "$(control_text "$(drive texts "E2E T
 drive press "E2E Test" 1
 status=0; installer_status || status=$?
 expect_equal "exit status" "$status" 1
-target=$WINEPREFIX/drive_c/typed target
+target="$WINEPREFIX/drive_c/typed target"
 diff -r "$payload" "$target" >&2 || fail "extracted tree differs"
 [ -d "$target/empty folder" ] || fail "the empty folder is missing"
 # Whole seconds: the installer keeps times to the second.
