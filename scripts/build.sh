@@ -9,6 +9,6 @@ jobs=$(nproc)
 cmake -S . -B build/host -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/host -j"$jobs"
 
-cmake -S . -B build/win32 -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=MinSizeRel \
+cmake --no-warn-unused-cli -S . -B build/win32 -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DSTUB_LAYOUT_TOOL="$PWD/build/host/stub-layout" >/dev/null
 cmake --build build/win32 -j"$jobs"

@@ -28,16 +28,17 @@ finish() {
 trap finish EXIT
 
 echo "== running $demo/setup.exe under Wine (display $DISPLAY)"
-wine "$demo/setup.exe" &
+# Wine's own notices go to a log; the installer speaks through its windows.
+wine "$demo/setup.exe" 2>"$demo/wine.log" &
 installer=$!
 
 if wine "$driver" wait "$title" 240000 >"$demo/dialog.txt"; then
   echo "== the install dialog shows:"
   sed 's/^/   /' "$demo/dialog.txt"
   import -window root -display "$DISPLAY" "$demo/dialog.png" 2>/dev/null && echo "== screenshot: $demo/dialog.png"
-  echo "== pressing OK"
+  echo "== pressing OK: the installer extracts and ends"
   wine "$driver" press "$title" 1 >/dev/null
-  # The dialog closes once extraction has run; if it stays, the installer is still waiting: cancel it.
+  # The dialog closes once the extraction has run; if it stays, something waits: cancel it.
   if ! wine "$driver" gone "$title" 60000 >/dev/null; then
     echo "== the dialog is still open after OK; pressing Cancel"
     wine "$driver" press "$title" 2 >/dev/null
@@ -53,8 +54,9 @@ echo "== exit status: $status"
 drive_c=$WINEPREFIX/drive_c
 written=$drive_c/TarnwickDemo
 if [ -d "$written" ]; then
-  echo "== files written under $target:"
-  (cd "$written" && find . -mindepth 1 -printf '   %M %8s %TY-%Tm-%Td %TH:%TM  %P\n' | sort -k6)
+  echo "== the tree installed in $target (modification times in UTC):"
+  (cd "$written" && TZ=UTC find . -mindepth 1 -printf '%P\t%M %8s %TY-%Tm-%Td %TH:%TM\n' | sort |
+    awk -F'\t' '{ printf "   %s  %s\n", $2, $1 }')
 else
   echo "== no files written under $target"
 fi
