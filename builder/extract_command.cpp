@@ -26,6 +26,18 @@ bool IsOverwriteQuestion(const host::RecordedMessage& message) {
          text.substr(text.size() - OverwriteQuestion.size()) == OverwriteQuestion;
 }
 
+// The installer's words, with the output file named where it lies on this machine.
+std::string OnHost(const std::string& text) {
+  const std::string_view corePath = Work->OutputPath;
+  const bool named = !corePath.empty() && text.size() > corePath.size() + 2 && text[0] == '"' &&
+                     text.compare(1, corePath.size(), corePath) == 0 && text[corePath.size() + 1] == '"';
+  if (!named) return text;
+  std::string worded(1, '"');
+  worded.append(host::HostPath(Work->OutputPath));
+  worded.append(text, corePath.size() + 1);
+  return worded;
+}
+
 // Every message box goes to err in the stub's own words; questions get the answers the options chose.
 void AnswerMessages(const ExtractRequest& request, RunCounts& counts, std::ostream& err) {
   host::SetMessageHook([&request, &counts, &err](const host::RecordedMessage& message) {
@@ -41,11 +53,11 @@ void AnswerMessages(const ExtractRequest& request, RunCounts& counts, std::ostre
     }
     if (IsOverwriteQuestion(message)) {
       if (request.Existing == ExistingFiles::Overwrite) return MessageAnswer::Yes;
-      err << "mksfx: " << message.text << " answered No: the file is kept"
+      err << "mksfx: " << OnHost(message.text) << " answered No: the file is kept"
           << (request.Existing == ExistingFiles::AnswerNo ? " (give --overwrite to replace it)" : "") << "\n";
       return MessageAnswer::No;
     }
-    err << "mksfx: " << message.text << "\n";
+    err << "mksfx: " << OnHost(message.text) << "\n";
     return MessageAnswer::Ok;
   });
 }

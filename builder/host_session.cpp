@@ -9,7 +9,7 @@ namespace {
 [[noreturn]] void ThrowAbort(int status) { throw CoreAborted(status); }
 }  // namespace
 
-HostSession::HostSession(const std::string& installerPath) : Area(std::make_unique<WorkArea>()) {
+HostSession::HostSession(const std::string& installerPath) : Area(std::make_unique<WorkArea>()), Previous(Work) {
   host::Reset();
   host::SetModulePath(installerPath);
   host::SetWindowsDirectory("C:\\WINDOWS");
@@ -28,6 +28,6 @@ HostSession::~HostSession() {
   // An aborted walk leaves the archive and the current header open, as the ended process would.
   if (IsOpenFile(Work->ArchiveFile)) CloseReadFile(Work->ArchiveFile);
   if (Work->HeaderBuffer != nullptr) ReleaseMemory(Work->HeaderBuffer);
-  Work = nullptr;
+  Work = Previous;
   host::Reset();
 }

@@ -14,8 +14,8 @@ struct CoreAborted : std::exception {
   int Status;
 };
 
-// Owns the core's process state for the length of one command: the work area, the host platform's settings
-// and hooks (reset), and whatever an aborted walk left open.
+// Owns the core's process state for the length of one command: the work area (the one before is back
+// afterwards), the host platform's settings and hooks (reset), and whatever an aborted walk left open.
 class HostSession {
  public:
   // Makes installerPath the program's own file; Windows directories are those of a machine laid out as
@@ -27,4 +27,5 @@ class HostSession {
 
  private:
   std::unique_ptr<WorkArea> Area;
+  WorkArea* Previous;
 };

@@ -101,6 +101,9 @@ class SignedInstallerTest : public CoreTest {
         }
       }
       EXPECT_EQ(names, "bin/ bin/tool.bin docs/ docs/guide.txt pad.txt readme.txt ");
+      std::ostringstream out;
+      std::ostringstream err;
+      EXPECT_EQ(RunMksfx({"test", signedPath}, Folder.string(), out, err), 0) << err.str();
 
       // The signature covers the archive behind the image: a changed entry byte no longer verifies.
       Bytes tampered = after;

@@ -1,0 +1,210 @@
+// mksfx extract, list and test: a varied tree back byte for byte with its times, names that try to leave the
+// folder, the installer's questions, existing files, damaged installers and usage errors.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "builder_fixtures.h"
+#include "cli.h"
+#include "installer.h"
+
+using builder_test::ReadFile;
+using builder_test::WriteFile;
+
+namespace {
+
+struct Outcome {
+  int Status;
+  std::string Out;
+  std::string Err;
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class MksfxCheckTest : public ::testing::Test {
+ protected:
+  builder_test::TempFolder Folder;
+
+  void SetUp() override { WriteFile(Path("stub.exe"), Bytes(2048, 0x90)); }
+  std::string Path(const std::string& relative) const { return Folder.Path(relative); }
+
+  Outcome Mksfx(const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunMksfx(arguments, Path("no-such-folder"), out, err);
+    return {status, out.str(), err.str()};
+  }
+  // Builds Path(name) from the options and paths with the fake stub.
+  void Build(const std::string& name, const std::vector<std::string>& rest) {
+    std::vector<std::string> arguments = {"build", "-o", Path(name), "--stub", Path("stub.exe")};
+    arguments.insert(arguments.end(), rest.begin(), rest.end());
+    const Outcome built = Mksfx(arguments);
+    ASSERT_EQ(built.Status, 0) << built.Err;
+  }
+  // An installer around an archive made entry by entry, for names mksfx build would never write.
+  std::string Crafted(const std::vector<LzhEntry>& entries, const InstallerSettings& settings = {}) {
+    const std::string path = Path("crafted.exe");
+    WriteInstaller(Path("stub.exe"), path, settings, EncodeArchive(entries));
+    return path;
+  }
+  static time_t ModifiedTime(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info.st_mtim.tv_sec;
+  }
+};
+
+void SetModifiedTime(const std::string& path, time_t seconds) {
+  const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+TEST_F(MksfxCheckTest, VariedTreeComesBackByteForByteWithItsTimes) {
+  Bytes large(3 * 1024 * 1024 + 17);
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+  WriteFile(Path("tree/a folder/deeper one/large file.bin"), large);
+  WriteFile(Path("tree/a folder/note with blanks.txt"), "note\r\n");
+  WriteFile(Path("tree/empty.txt"), Bytes{});
+  std::filesystem::create_directories(Path("tree/empty folder"));
+  SetModifiedTime(Path("tree/a folder/note with blanks.txt"), 946684799);
+  SetModifiedTime(Path("tree/empty.txt"), 4000000000);
+  Build("setup.exe", {"--command", "\"my setup.exe\" /quiet", "-C", Path("tree"), "."});
+
+  const Outcome extracted = Mksfx({"extract", "-C", Path("out"), Path("setup.exe")});
+  ASSERT_EQ(extracted.Status, 0) << extracted.Err;
+  EXPECT_EQ(extracted.Err, "");
+  EXPECT_EQ(builder_test::FilesBelow(Path("out")), builder_test::FilesBelow(Path("tree")));
+  EXPECT_TRUE(std::filesystem::is_directory(Path("out/empty folder")));
+  for (const char* name : {"a folder/note with blanks.txt", "empty.txt", "a folder/deeper one/large file.bin"})
+    EXPECT_EQ(ModifiedTime(Path(std::string("out/") + name)), ModifiedTime(Path(std::string("tree/") + name))) << name;
+  EXPECT_TRUE(Contains(extracted.Out, Path("out") + "/a folder/deeper one/large file.bin\n"));
+  EXPECT_TRUE(Contains(extracted.Out, "would start \"my setup.exe\" with \"/quiet\"")) << extracted.Out;
+  EXPECT_TRUE(Contains(extracted.Out, "3 files written")) << extracted.Out;
+
+  const Outcome tested = Mksfx({"test", Path("setup.exe")});
+  EXPECT_EQ(tested.Status, 0) << tested.Err;
+  EXPECT_TRUE(Contains(tested.Out, "6 entries decoded, every crc matches")) << tested.Out;
+}
+
+TEST_F(MksfxCheckTest, NamesNeverLeaveTheFolder) {
+  const std::string path = Crafted({MakeFileEntry("..\xFF..\xFF", "up.txt", {'u'}), MakeFileEntry("", "/root.txt", {'r'}),
+                                    MakeFileEntry("C:\xFF", "drive.txt", {'d'}),
+                                    MakeFileEntry("%WinDir%\xFF", "win.ini", {'w'}),
+                                    MakeFileEntry("%WORK%\xFF", "work.tmp", {'t'})});
+  std::filesystem::create_directories(Path("jail/out"));
+  const Outcome extracted = Mksfx({"extract", "-C", Path("jail/out"), path});
+  ASSERT_EQ(extracted.Status, 0) << extracted.Err;
+  const std::vector<std::pair<std::string, Bytes>> files = builder_test::FilesBelow(Path("jail"));
+  const std::vector<std::pair<std::string, Bytes>> expected = {
+      {"out/C/TEMP/work.tmp", {'t'}}, {"out/C/WINDOWS/win.ini", {'w'}}, {"out/C/drive.txt", {'d'}},
+      {"out/root.txt", {'r'}}, {"out/up.txt", {'u'}}};
+  EXPECT_EQ(files, expected);
+  EXPECT_TRUE(Contains(extracted.Out, Path("jail/out") + "/C/WINDOWS (%WinDir%)")) << extracted.Out;
+}
+
+TEST_F(MksfxCheckTest, QuestionIsAnsweredNoUnlessYesIsGiven) {
+  WriteFile(Path("src/a.txt"), "a");
+  Build("asks.exe", {"--question", "Install it?", "-C", Path("src"), "."});
+  const Outcome refused = Mksfx({"extract", "-C", Path("out"), Path("asks.exe")});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_TRUE(Contains(refused.Err, "Install it?")) << refused.Err;
+  EXPECT_TRUE(Contains(refused.Err, "--yes")) << refused.Err;
+  EXPECT_FALSE(std::filesystem::exists(Path("out/a.txt")));
+  const Outcome agreed = Mksfx({"extract", "--yes", "-C", Path("out"), Path("asks.exe")});
+  EXPECT_EQ(agreed.Status, 0) << agreed.Err;
+  EXPECT_EQ(ReadFile(Path("out/a.txt")), Bytes{'a'});
+}
+
+TEST_F(MksfxCheckTest, ExistingFilesAreKeptUnlessOverwriteIsGiven) {
+  WriteFile(Path("src/a.txt"), "new");
+  Build("setup.exe", {"--no-skip-not-older", "-C", Path("src"), "."});
+  struct Case {
+    std::vector<std::string> options;
+    std::string content;
+    bool hint;
+  };
+  const Case cases[] = {{{}, "old", true}, {{"--skip"}, "old", false}, {{"--overwrite"}, "new", false}};
+  for (const Case& c : cases) {
+    WriteFile(Path("out/a.txt"), "old");
+    std::vector<std::string> arguments = {"extract", "-C", Path("out")};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(Path("setup.exe"));
+    const Outcome outcome = Mksfx(arguments);
+    EXPECT_EQ(outcome.Status, 0) << outcome.Err;
+    const Bytes content = ReadFile(Path("out/a.txt"));
+    EXPECT_EQ(std::string(content.begin(), content.end()), c.content);
+    EXPECT_EQ(Contains(outcome.Err, "\"" + Path("out") + "/a.txt\" Overwrite?"), c.content == "old") << outcome.Err;
+    EXPECT_EQ(Contains(outcome.Err, "--overwrite"), c.hint) << outcome.Err;
+  }
+}
+
+TEST_F(MksfxCheckTest, DamageIsFoundAndNamedWithoutWritingAnything) {
+  WriteFile(Path("src/a.txt"), "alpha");
+  WriteFile(Path("src/b.txt"), std::string(100000, 'b'));
+  Build("setup.exe", {"-C", Path("src"), "."});
+  Bytes image = ReadFile(Path("setup.exe"));
+
+  Bytes flipped = image;
+  flipped[image.size() - 1000] ^= 0x20;  // inside b.txt's stored data
+  WriteFile(Path("flipped.exe"), flipped);
+  const Outcome tested = Mksfx({"test", Path("flipped.exe")});
+  EXPECT_EQ(tested.Status, 1);
+  EXPECT_TRUE(Contains(tested.Err, "b.txt\" CRC ERROR")) << tested.Err;
+  const Outcome extracted = Mksfx({"extract", "-C", Path("out"), Path("flipped.exe")});
+  EXPECT_EQ(extracted.Status, 1);
+  EXPECT_EQ(ReadFile(Path("out/a.txt")), Bytes({'a', 'l', 'p', 'h', 'a'}));
+  EXPECT_FALSE(std::filesystem::exists(Path("out/b.txt")));
+
+  WriteFile(Path("cut.exe"), Bytes(image.begin(), image.end() - 5000));
+  const Outcome cut = Mksfx({"test", Path("cut.exe")});
+  EXPECT_EQ(cut.Status, 1);
+  EXPECT_TRUE(Contains(cut.Err, "\"" + Path("cut.exe") + "\" Unexpeted EOF")) << cut.Err;
+
+  // A code that cannot be built ends the run as it ends the installer, with status 1.
+  LzhEntry badTable = MakeFileEntry("", "c.txt", {'c'});
+  badTable.MethodId = "-lh5-";
+  badTable.PackedData = Bytes{0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const std::string crafted = Crafted({MakeFileEntry("", "a.txt", {'a'}), badTable});
+  const Outcome aborted = Mksfx({"extract", "-C", Path("aborted"), crafted});
+  EXPECT_EQ(aborted.Status, 1);
+  EXPECT_TRUE(Contains(aborted.Err, "\"" + crafted + "\" Bad table")) << aborted.Err;
+  EXPECT_EQ(builder_test::FilesBelow(Path("aborted")).size(), 1u) << "the partial file is deleted";
+  EXPECT_EQ(builder_test::FilesBelow(Path("src")).size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(Path("no-such-folder")));
+}
+
+TEST_F(MksfxCheckTest, ListShowsTheSettingsAndEveryEntry) {
+  WriteFile(Path("src/docs/a.txt"), "alpha");
+  SetModifiedTime(Path("src/docs/a.txt"), 1000000000);
+  ASSERT_EQ(chmod(Path("src/docs/a.txt").c_str(), 0444), 0);
+  Build("setup.exe", {"--title", "My App", "--dir", "C:\\App", "--command", "setup.exe", "--auto-start",
+                      "--check-word", "-C", Path("src"), "."});
+  const Outcome listed = Mksfx({"list", Path("setup.exe")});
+  ASSERT_EQ(listed.Status, 0) << listed.Err;
+  for (const char* part : {"window title:    \"My App\"", "directory:       \"C:\\App\"", "command:         \"setup.exe\"",
+                           "auto start:      on", "skip not older:  on", "2 entries", "matches",
+                           "-lh0-          5          5 100%  2001-09-09 01:46:40  R---A  ", "docs/a.txt\n",
+                           "-lhd-          0          0    -"})
+    EXPECT_TRUE(Contains(listed.Out, part)) << part << "\n" << listed.Out;
+}
+
+TEST_F(MksfxCheckTest, UsageErrorsAreStatusTwo) {
+  WriteFile(Path("src/a.txt"), "a");
+  Build("setup.exe", {"-C", Path("src"), "."});
+  const std::vector<std::vector<std::string>> usages = {
+      {"extract"},
+      {"test", Path("setup.exe"), Path("setup.exe")},
+      {"extract", "--overwrite", "--skip", Path("setup.exe")},
+      {"list", "--yes", Path("setup.exe")},
+      {"extract", "-C"},
+  };
+  for (const std::vector<std::string>& arguments : usages) EXPECT_EQ(Mksfx(arguments).Status, 2) << arguments[1];
+  const Outcome missing = Mksfx({"list", Path("none.exe")});
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_TRUE(Contains(missing.Err, Path("none.exe"))) << missing.Err;
+}
+
+}  // namespace
