@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and the sanitizers and runs each for the given seconds (default 60),
-# each over its own corpus: whole installers (settings block, archive) seeded from jlha archives and from our
-# own writer, and path inputs. Exits non-zero when a target finds a fault.
+# each over its own corpus: whole installers (choices, settings block, archive) seeded from jlha archives, and
+# path inputs grown from nothing. Exits non-zero when a target finds a fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -41,8 +41,9 @@ PY
 
 status=0
 for target in build/fuzz/*_fuzz; do
+  [ -x "$target" ] && [ -f "$target" ] || continue
   name=$(basename "$target")
-  corpus=build/fuzz/corpus-$name
+  corpus=build/fuzz/corpus/$name
   if [ ! -d "$corpus" ]; then
     mkdir -p "$corpus"
     [ "$name" = installer_fuzz ] && seed_installers "$corpus"

@@ -45,10 +45,20 @@ HWND FindByCaption(const char* caption) {
   return search.enabled ? search.enabled : search.any;
 }
 
+// A dialog can be visible before its WM_INITDIALOG has filled its texts (Wine's message box is); once its
+// thread answers a sent WM_NULL it is in its message loop, with the initialisation behind it.
+bool Settled(HWND window, DWORD timeout_ms) {
+  DWORD_PTR ignored = 0;
+  return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeout_ms, &ignored) != 0;
+}
+
 HWND WaitForWindow(const char* caption, DWORD timeout_ms) {
   const DWORD start = GetTickCount();
   for (;;) {
-    if (HWND window = FindByCaption(caption)) return window;
+    if (HWND window = FindByCaption(caption)) {
+      const DWORD spent = GetTickCount() - start;
+      if (Settled(window, spent < timeout_ms ? timeout_ms - spent : 1)) return window;
+    }
     if (GetTickCount() - start >= timeout_ms) return nullptr;
     Sleep(kPollMs);
   }
