@@ -119,18 +119,21 @@ wine_env_xvfb() {
   return 1
 }
 
-# Builds the template prefix once per Wine version; scenarios take linked copies of it.
+# Builds the template prefix once per Wine version; scenarios take linked copies of it. Runs that start at the
+# same time take turns, so that none removes or half-builds the template under another.
 wine_env_template() {
+  WINE_TEMPLATE="$WINE_ENV_CACHE/prefix"
+  export WINE_TEMPLATE
+  ( flock 9 && wine_env_template_build ) 9>"$WINE_ENV_CACHE/prefix.lock"
+}
+
+wine_env_template_build() {
   local version stamp
   version=$(wine --version 2>/dev/null)
-  WINE_TEMPLATE="$WINE_ENV_CACHE/prefix"
   stamp="$WINE_TEMPLATE/.sfx-e2e-ready"
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ]; then
-    export WINE_TEMPLATE
-    return 0
-  fi
+  [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ] && return 0
   wine_env_log "creating the template prefix ($version)"
-  rm -rf "$WINE_TEMPLATE" && mkdir -p "$WINE_ENV_CACHE"
+  rm -rf "$WINE_TEMPLATE"
   (
     export WINEPREFIX="$WINE_TEMPLATE"
     timeout 900 wineboot -i &&
@@ -139,7 +142,6 @@ wine_env_template() {
     timeout 300 wineserver -w
   ) || { wine_env_log "template prefix failed"; return 1; }
   echo "$version" > "$stamp"
-  export WINE_TEMPLATE
 }
 
 # Makes a private prefix at $1 from the template: hard links for the read-only bulk (1.3 GB of DLLs),
