@@ -24,7 +24,8 @@ wine_env_as_root() {
 }
 
 wine_env_packages() {
-  local wanted=(wine wine64 wine32:i386 xvfb xauth imagemagick) missing=() p
+  # fonts-wine brings Marlett, the font Wine draws its title-bar buttons with.
+  local wanted=(wine wine64 wine32:i386 fonts-wine xvfb xauth imagemagick) missing=() p
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
@@ -127,6 +128,7 @@ wine_env_template() {
   stamp="$WINE_TEMPLATE/.sfx-e2e-ready"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ]; then
     export WINE_TEMPLATE
+    wine_env_fonts
     return 0
   fi
   wine_env_log "creating the template prefix ($version)"
@@ -140,6 +142,17 @@ wine_env_template() {
   ) || { wine_env_log "template prefix failed"; return 1; }
   echo "$version" > "$stamp"
   export WINE_TEMPLATE
+  wine_env_fonts
+}
+
+# This Wine reads fonts only from the prefix's Fonts folder and fontconfig: without its own fonts there (fonts-wine),
+# captions lack the Marlett button glyphs and dialogs fall back from the System font. Copies what is missing.
+wine_env_fonts() {
+  local source=/usr/share/wine/fonts f
+  [ -d "$source" ] || return 0
+  for f in "$source"/*; do
+    [ -e "$WINE_TEMPLATE/drive_c/windows/Fonts/${f##*/}" ] || cp "$f" "$WINE_TEMPLATE/drive_c/windows/Fonts/" || return 1
+  done
 }
 
 # Makes a private prefix at $1 from the template: hard links for the read-only bulk (1.3 GB of DLLs),
