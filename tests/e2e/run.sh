@@ -3,7 +3,7 @@
 #
 # Usage: tests/e2e/run.sh [SCENARIO...]     (default: every tests/e2e/scenarios/*.sh)
 #
-# Needs the host build (mksfx) and the cross build (sfx.exe, uidriver.exe):
+# Needs the host build (mksfx) and the cross build (sfx.exe, uidriver.exe, marker.exe):
 #   cmake -S . -B build/host && cmake --build build/host -j2
 #   cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
 #         -DSTUB_LAYOUT_TOOL=$PWD/build/host/stub-layout && cmake --build build/win32
@@ -24,12 +24,13 @@ E2E_SHOTS=${E2E_SHOTS:-$E2E_ROOT/build/e2e-shots}
 MKSFX="$E2E_HOST_BUILD/mksfx"
 STUB="$E2E_WIN32_BUILD/sfx.exe"
 UIDRIVER="$E2E_WIN32_BUILD/uidriver.exe"
+MARKER="$E2E_WIN32_BUILD/marker.exe"
 # Every wait is bounded; these are generous because each Win32 process starts under qemu on some machines.
 E2E_WINDOW_MS=${E2E_WINDOW_MS:-60000}
 E2E_PROCESS_SECONDS=${E2E_PROCESS_SECONDS:-180}
 E2E_END_SECONDS=${E2E_END_SECONDS:-60}
 
-for tool in "$MKSFX" "$STUB" "$UIDRIVER"; do
+for tool in "$MKSFX" "$STUB" "$UIDRIVER" "$MARKER"; do
   [ -f "$tool" ] || { echo "e2e: missing $tool (build it first, see the top of this script)" >&2; exit 2; }
 done
 
@@ -130,6 +131,28 @@ expect_scan_error() {
   installer_status || status=$?
   expect_equal "exit status" "$status" 0
   drive gone "$title" 5000 || fail "the box stayed open"
+}
+
+# expect_box TEXT [TITLE]: waits (at most E2E_WINDOW_MS) for a message box captioned TITLE (default "E2E Test")
+# whose text is TEXT, and prints its controls. The box before it may still be on the screen: its text differs.
+expect_box() {
+  local want=$1 title=${2:-E2E Test} controls="" text="" deadline=$((SECONDS + E2E_WINDOW_MS / 1000))
+  while [ $SECONDS -lt $deadline ]; do
+    controls=$(drive wait "$title" 5000 65535) && text=$(control_text "$controls" 65535)
+    [ "$text" = "$want" ] && { printf '%s\n' "$controls"; return 0; }
+    sleep 0.2
+  done
+  fail "no box \"$title\" saying [$want]; the last one said [$text]"
+}
+
+# wine_idle: waits until every Wine process of the scenario has ended, a command that the installer started
+# included (wineserver ends a few seconds after its last process).
+wine_idle() { timeout "$E2E_END_SECONDS" wineserver -w || fail "Wine processes still running"; }
+
+# expect_same_file WANTED GOT: the same bytes and the same modification time (the installer keeps whole seconds).
+expect_same_file() {
+  cmp "$1" "$2" >&2 || fail "$2 differs from $1"
+  expect_equal "modification time of $2" "$(stat -c %Y "$2")" "$(stat -c %Y "$1")"
 }
 
 screenshot() {
