@@ -149,6 +149,10 @@ expect_box() {
 # included (wineserver ends a few seconds after its last process).
 wine_idle() { timeout "$E2E_END_SECONDS" wineserver -w || fail "Wine processes still running"; }
 
+# lock_file PATH: takes PATH's write permission (Wine's read-only attribute) and makes it immutable, so that it
+# stays read-only for root too, who passes over permission bits; the scenario's end unlocks it.
+lock_file() { chmod a-w "$1" && chattr +i "$1" && printf '%s\n' "$1" >> "$E2E_TMP/locked"; }
+
 # expect_same_file WANTED GOT: the same bytes and the same modification time (the installer keeps whole seconds).
 expect_same_file() {
   cmp "$1" "$2" >&2 || fail "$2 differs from $1"
@@ -192,6 +196,7 @@ run_scenario() {
     . "$file"
   ) 2>"$E2E_TMP/scenario.log"
   status=$?
+  [ -f "$E2E_TMP/locked" ] && while IFS= read -r locked; do chattr -i "$locked"; done < "$E2E_TMP/locked"
   if [ $status -eq 0 ]; then
     echo "PASS $E2E_NAME ($((SECONDS - start)) s)"
     E2E_PASSED=$((E2E_PASSED + 1))
