@@ -153,6 +153,12 @@ wine_idle() { timeout "$E2E_END_SECONDS" wineserver -w || fail "Wine processes s
 # stays read-only for root too, who passes over permission bits; the scenario's end unlocks it.
 lock_file() { chmod a-w "$1" && chattr +i "$1" && printf '%s\n' "$1" >> "$E2E_TMP/locked"; }
 
+# mount_small_disk PATH SIZE: mounts a tmpfs of SIZE (as mount's size= takes it) at PATH, a disk that fills up;
+# the scenario's end unmounts it.
+mount_small_disk() {
+  mkdir -p "$1" && mount -t tmpfs -o "size=$2" e2e-small-disk "$1" && printf '%s\n' "$1" >> "$E2E_TMP/mounts"
+}
+
 # expect_same_file WANTED GOT: the same bytes and the same modification time (the installer keeps whole seconds).
 expect_same_file() {
   cmp "$1" "$2" >&2 || fail "$2 differs from $1"
@@ -197,6 +203,7 @@ run_scenario() {
   ) 2>"$E2E_TMP/scenario.log"
   status=$?
   [ -f "$E2E_TMP/locked" ] && while IFS= read -r locked; do chattr -i "$locked"; done < "$E2E_TMP/locked"
+  [ -f "$E2E_TMP/mounts" ] && while IFS= read -r mounted; do umount "$mounted"; done < "$E2E_TMP/mounts"
   if [ $status -eq 0 ]; then
     echo "PASS $E2E_NAME ($((SECONDS - start)) s)"
     E2E_PASSED=$((E2E_PASSED + 1))
