@@ -4,7 +4,7 @@
 //   uidriver texts CAPTION               print the controls of the window (waits like wait)
 //   uidriver type CAPTION ID TEXT        set the text of control ID (WM_SETTEXT)
 //   uidriver press CAPTION ID            post WM_COMMAND for button ID, as a click does
-//   uidriver enabled CAPTION ID          print 1 when control ID is enabled, 0 when it is disabled
+//   uidriver enabled CAPTION ID...       print a line for each control: 1 when enabled, 0 when disabled
 //   uidriver when CAPTION ID TEXT BUTTON [timeout_ms]
 //                                        print "watching"; as soon as control ID's text holds TEXT, print the
 //                                        controls and right after that press BUTTON
@@ -242,7 +242,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (std::strcmp(command, "enabled") == 0) {
-    std::printf("%d\n", IsWindowEnabled(control) ? 1 : 0);
+    for (int i = 3; i < argc; ++i) {
+      control = GetDlgItem(window, ParseId(argv[i]));
+      if (!control) return 2;
+      std::printf("%d\n", IsWindowEnabled(control) ? 1 : 0);
+    }
     return 0;
   }
   if (std::strcmp(command, "items") == 0) return PrintItems(control);
