@@ -1,4 +1,4 @@
-// DBCS-aware scans over paths: finding separators, unifying them, the base name.
+// DBCS-aware scans over paths: finding separators, unifying them, the base name, a trailing separator.
 #include "paths/separators.h"
 
 #include "common/text.h"
@@ -36,4 +36,13 @@ char* BaseName(char* path) {
   char* base = path;
   for (char* p = FindAnyOf(path, separators); p != nullptr; p = FindAnyOf(p + 1, separators)) base = p + 1;
   return base;
+}
+
+void TrimTrailingSeparator(char* path) {
+  for (char* p = FindAnyOf(path, "/\\"); p != nullptr; p = FindAnyOf(p + 1, "/\\")) {
+    if (static_cast<uint8_t>(p[1]) < 32) {
+      *p = 0;
+      return;
+    }
+  }
 }

@@ -1,4 +1,4 @@
-// DBCS-aware scans over paths: finding separators, unifying them, the base name.
+// DBCS-aware scans over paths: finding separators, unifying them, the base name, a trailing separator.
 #pragma once
 #include <cstdint>
 
@@ -13,3 +13,6 @@ void NormaliseSeparators(char* path, char separator);
 void AppendSeparator(char* path, uint32_t capacity);
 // The part behind the last ':', '\', '/' or 0xFF.
 char* BaseName(char* path);
+// Removes one '/' or '\' that ends path (a separator followed by a byte below 32 ends it); a DBCS trail byte
+// is no separator.
+void TrimTrailingSeparator(char* path);

@@ -1,11 +1,15 @@
 // The install dialog: titles, the proposed directory, OK running the extraction, the automatic start,
-// Cancel and the minimised icon.
+// Cancel, the directory chooser's result and the minimised icon.
 #include "ui/install_dialog.h"
+
+#include <cstring>
 
 #include "archive/walk.h"
 #include "common/text.h"
+#include "paths/separators.h"
 #include "platform/platform.h"
 #include "startup/work_area.h"
+#include "ui/chooser.h"
 #include "ui/resource.h"
 
 HICON ProgramIcon;
@@ -76,8 +80,31 @@ INT_PTR ExtractToDirectory(HWND dialog) {
   return 1;
 }
 
+// Reference: a chosen directory replaces the field's text, in double quotes when it holds a blank (OK takes
+// them off again).
+INT_PTR ReferToDirectory(HWND dialog) {
+  // The automatic start waits while the chooser is open: fired inside it, it would extract into the directory
+  // the user is about to replace. Its 700 ms start again once the chooser is closed.
+  const bool countingDown = KillTimer(dialog, AutoStartTimer) != FALSE;
+  const bool chosen = ChooseDirectory(dialog);
+  if (countingDown) SetTimer(dialog, AutoStartTimer, AutoStartDelay, nullptr);
+  if (!chosen) return 0;
+  WorkArea& w = *Work;
+  TrimTrailingSeparator(w.OutputPath);
+  if (std::strchr(w.OutputPath, ' ') != nullptr) {
+    CopyText(w.ScratchText, "\"", sizeof w.ScratchText);
+    AppendText(w.ScratchText, w.OutputPath, sizeof w.ScratchText);
+    AppendText(w.ScratchText, "\"", sizeof w.ScratchText);
+  } else {
+    CopyText(w.ScratchText, w.OutputPath, sizeof w.ScratchText);
+  }
+  SetDlgItemTextA(dialog, IDC_DIRECTORY_FIELD, w.ScratchText);
+  return 0;
+}
+
 INT_PTR HandleCommand(HWND dialog, int controlId) {
   if (controlId == IDOK) return ExtractToDirectory(dialog);
+  if (controlId == IDC_REFERENCE_BUTTON) return ReferToDirectory(dialog);
   if (controlId != IDCANCEL) return 0;
   // During extraction the progress step sees the request after its message pump and aborts there.
   if (Work->Extracting) {

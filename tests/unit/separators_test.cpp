@@ -62,4 +62,38 @@ TEST_F(SeparatorsTest, AppendSeparatorKeepsToItsCapacity) {
   EXPECT_STREQ(full.get(), "abc");
 }
 
+TEST_F(SeparatorsTest, TrimTrailingSeparatorRemovesOneAtTheEnd) {
+  struct Case {
+    const char* path;
+    bool shiftJis;
+    const char* trimmed;
+  };
+  const Case cases[] = {
+      {"C:\\", false, "C:"},
+      {"C:\\App\\", false, "C:\\App"},
+      {"C:/App/", false, "C:/App"},
+      {"C:\\App", false, "C:\\App"},
+      {"C:\\App\\\\", false, "C:\\App\\"},  // at most one goes
+      {"C:\\App/\\", false, "C:\\App/"},
+      {"\\", false, ""},
+      {"", false, ""},
+      {"App\xFF", false, "App\xFF"},  // 0xFF separates archive names only
+      // 0x95 0x5C is one Shift_JIS character: its trail byte is no backslash.
+      {"C:\\\x95\x5C", true, "C:\\\x95\x5C"},
+      {"C:\\\x95\x5C\\", true, "C:\\\x95\x5C"},
+      {"C:\\\x95\x5C", false, "C:\\\x95"},
+      // A lone lead byte at the end: the scan stops at the terminator.
+      {"C:\\\x95", true, "C:\\\x95"},
+      // A control byte after a separator counts as the end.
+      {"C:\\App\\\x01x", false, "C:\\App"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    host::UseShiftJisLeadBytes(c.shiftJis);
+    auto path = Exact(c.path);
+    TrimTrailingSeparator(path.get());
+    EXPECT_STREQ(path.get(), c.trimmed);
+  }
+}
+
 }  // namespace
