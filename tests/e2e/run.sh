@@ -145,6 +145,17 @@ expect_box() {
   fail "no box \"$title\" saying [$want]; the last one said [$text]"
 }
 
+# expect_text CAPTION ID TEXT: waits (at most 20 s) until control ID of the window CAPTION shows TEXT.
+expect_text() {
+  local text="" deadline=$((SECONDS + 20))
+  while [ $SECONDS -lt $deadline ]; do
+    text=$(control_text "$(drive wait "$1" 5000 "$2")" "$2")
+    [ "$text" = "$3" ] && return 0
+    sleep 0.2
+  done
+  fail "control $2 of \"$1\": got [$text], wanted [$3]"
+}
+
 # wine_idle: waits until every Wine process of the scenario has ended, a command that the installer started
 # included (wineserver ends a few seconds after its last process).
 wine_idle() { timeout "$E2E_END_SECONDS" wineserver -w || fail "Wine processes still running"; }

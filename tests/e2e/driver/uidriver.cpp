@@ -9,7 +9,8 @@
 //                                        print "watching"; as soon as control ID's text holds TEXT, print the
 //                                        controls and right after that press BUTTON
 //   uidriver items CAPTION ID            print the strings of list box or combo box ID, one a line
-//   uidriver pick CAPTION ID ITEM        select ITEM in list box ID and double-click it (LBN_DBLCLK)
+//   uidriver pick CAPTION ID ITEM        select ITEM in list box ID and double-click it (LBN_DBLCLK), or in
+//                                        combo box ID (CBN_SELCHANGE)
 //   uidriver close CAPTION               post WM_CLOSE
 //   uidriver minimize CAPTION            post WM_SYSCOMMAND SC_MINIMIZE, as the title bar's button does
 //   uidriver rect CAPTION                print the window's left, top, width and height in screen pixels
@@ -154,32 +155,45 @@ int PressWhen(HWND window, HWND control, const char* wanted, int button, DWORD t
   return 0;
 }
 
-// List boxes and combo boxes answer the same questions under different message numbers.
-int PrintItems(HWND control) {
+// List boxes and combo boxes answer the same questions under different message numbers. Their items travel as
+// UTF-16: Wine hands another process the list's own wide text even to the ANSI calls.
+struct ItemMessages {
+  UINT count, text, find, select, notification;
+};
+
+ItemMessages MessagesFor(HWND control) {
   char class_name[128];
   GetClassNameA(control, class_name, sizeof class_name);
-  const bool combo = lstrcmpiA(class_name, "ComboBox") == 0;
-  DWORD_PTR count = 0;
-  SendMessageTimeoutA(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, kReplyMs, &count);
-  for (DWORD_PTR i = 0; i < count && static_cast<LRESULT>(count) > 0; ++i) {
-    char text[1024] = "";
-    DWORD_PTR length = 0;
-    SendMessageTimeoutA(control, combo ? CB_GETLBTEXT : LB_GETTEXT, i, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                        kReplyMs, &length);
+  if (lstrcmpiA(class_name, "ComboBox") == 0) return {CB_GETCOUNT, CB_GETLBTEXT, CB_FINDSTRINGEXACT, CB_SETCURSEL, CBN_SELCHANGE};
+  return {LB_GETCOUNT, LB_GETTEXT, LB_FINDSTRINGEXACT, LB_SETCURSEL, LBN_DBLCLK};
+}
+
+int PrintItems(HWND control) {
+  const ItemMessages messages = MessagesFor(control);
+  const LRESULT count = SendMessageW(control, messages.count, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    wchar_t wide[1024] = L"";
+    char text[2048] = "";
+    SendMessageW(control, messages.text, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide));
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
     std::printf("%s\n", text);
   }
   std::fflush(stdout);
   return 0;
 }
 
+// A list box item is opened (double-click), a combo box item chosen (selection change), as the user does.
 int Pick(HWND window, HWND control, int id, const char* item) {
-  const LRESULT index = SendMessageA(control, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(item));
+  const ItemMessages messages = MessagesFor(control);
+  wchar_t wide[1024];
+  MultiByteToWideChar(CP_ACP, 0, item, -1, wide, 1024);
+  const LRESULT index = SendMessageW(control, messages.find, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wide));
   if (index < 0) {
     std::fprintf(stderr, "uidriver: control %d has no item \"%s\"\n", id, item);
     return 2;
   }
-  SendMessageA(control, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, LBN_DBLCLK), reinterpret_cast<LPARAM>(control));
+  SendMessageW(control, messages.select, static_cast<WPARAM>(index), 0);
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, messages.notification), reinterpret_cast<LPARAM>(control));
   return 0;
 }
 
