@@ -7,13 +7,13 @@
 //   uidriver enabled CAPTION ID...       print a line for each control: 1 when enabled, 0 when disabled
 //   uidriver when CAPTION ID TEXT BUTTON [timeout_ms]
 //                                        print "watching"; as soon as control ID's text holds TEXT, print the
-//                                        controls and right after that press BUTTON
+//                                        controls and right after that press BUTTON (0: press nothing)
 //   uidriver items CAPTION ID            print the strings of list box or combo box ID, one a line
 //   uidriver pick CAPTION ID ITEM        select ITEM in list box ID and double-click it (LBN_DBLCLK), or in
 //                                        combo box ID (CBN_SELCHANGE)
 //   uidriver close CAPTION               post WM_CLOSE
 //   uidriver minimize CAPTION            post WM_SYSCOMMAND SC_MINIMIZE, as the title bar's button does
-//   uidriver rect CAPTION                print the window's left, top, width and height in screen pixels
+//   uidriver rect CAPTION [ID]           print the window's left, top, width and height in screen pixels
 //   uidriver gone CAPTION [timeout_ms [ID]]  wait until no window has that caption (with ID: and control ID)
 //   uidriver list                        print every visible top-level window: caption, tab, class (for diagnosis)
 //
@@ -151,7 +151,8 @@ int PressWhen(HWND window, HWND control, const char* wanted, int button, DWORD t
   }
   // Read first: the press may end the watched process.
   PrintControls(window);
-  PostMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, button)));
+  if (button != 0)
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, button)));
   return 0;
 }
 
@@ -209,8 +210,11 @@ int main(int argc, char** argv) {
   const char* command = argv[1];
   const char* caption = argv[2];
   const bool waits = std::strcmp(command, "wait") == 0;
-  // wait and gone take an optional control that the window must have.
-  const int required = (waits || std::strcmp(command, "gone") == 0) && argc > 4 ? ParseId(argv[4]) : 0;
+  // wait, gone and rect take an optional control that the window must have.
+  const bool rect = std::strcmp(command, "rect") == 0;
+  int required = 0;
+  if ((waits || std::strcmp(command, "gone") == 0) && argc > 4) required = ParseId(argv[4]);
+  if (rect && argc > 3) required = ParseId(argv[3]);
 
   if (std::strcmp(command, "gone") == 0) return Gone(caption, ParseTimeout(argc, argv, 3), required);
 
@@ -232,7 +236,7 @@ int main(int argc, char** argv) {
     PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     return 0;
   }
-  if (std::strcmp(command, "rect") == 0) {
+  if (rect) {
     RECT frame;
     GetWindowRect(window, &frame);
     std::printf("%ld %ld %ld %ld\n", frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
