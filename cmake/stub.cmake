@@ -1,4 +1,4 @@
-# The stub sfx.exe (PE32, GUI, static, -Os, stripped) and the Win32 test driver.
+# The stub sfx.exe (PE32, GUI, static, -Os, stripped), the Win32 test driver and the test command marker.exe.
 enable_language(RC)
 
 file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp src/ui/*.cpp)
@@ -23,4 +23,11 @@ if(DRIVER_SOURCES)
   target_compile_options(uidriver PRIVATE -Os ${OWN_WARNINGS})
   target_link_options(uidriver PRIVATE -static -s)
   target_link_libraries(uidriver PRIVATE user32)
+endif()
+
+# Packed into installers by the end-to-end runs as the command to start.
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/marker/marker.cpp)
+  add_executable(marker tests/e2e/marker/marker.cpp)
+  target_compile_options(marker PRIVATE -Os ${OWN_WARNINGS})
+  target_link_options(marker PRIVATE -static -s)
 endif()

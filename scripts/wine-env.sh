@@ -24,7 +24,8 @@ wine_env_as_root() {
 }
 
 wine_env_packages() {
-  local wanted=(wine wine64 wine32:i386 xvfb xauth imagemagick) missing=() p
+  # fonts-wine brings Marlett, the font Wine draws its title-bar buttons with.
+  local wanted=(wine wine64 wine32:i386 fonts-wine xvfb xauth imagemagick) missing=() p
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
@@ -131,7 +132,10 @@ wine_env_template_build() {
   local version stamp
   version=$(wine --version 2>/dev/null)
   stamp="$WINE_TEMPLATE/.sfx-e2e-ready"
-  [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ] && return 0
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ]; then
+    wine_env_fonts
+    return
+  fi
   wine_env_log "creating the template prefix ($version)"
   rm -rf "$WINE_TEMPLATE"
   (
@@ -142,6 +146,17 @@ wine_env_template_build() {
     timeout 300 wineserver -w
   ) || { wine_env_log "template prefix failed"; return 1; }
   echo "$version" > "$stamp"
+  wine_env_fonts
+}
+
+# This Wine reads fonts only from the prefix's Fonts folder and fontconfig: without its own fonts there (fonts-wine),
+# captions lack the Marlett button glyphs and dialogs fall back from the System font. Copies what is missing.
+wine_env_fonts() {
+  local source=/usr/share/wine/fonts f
+  [ -d "$source" ] || return 0
+  for f in "$source"/*; do
+    [ -e "$WINE_TEMPLATE/drive_c/windows/Fonts/${f##*/}" ] || cp "$f" "$WINE_TEMPLATE/drive_c/windows/Fonts/" || return 1
+  done
 }
 
 # Makes a private prefix at $1 from the template: hard links for the read-only bulk (1.3 GB of DLLs),

@@ -44,6 +44,9 @@ INT_PTR InitialiseDialog(HWND dialog) {
   Work->Extracting = 0;
   Work->CancelRequested = 0;
   ProgramIcon = LoadIconA(static_cast<HINSTANCE>(InstanceHandle), MAKEINTRESOURCEA(IDI_ICON1));
+  // Since Windows 95 (and under Wine) a minimised window is a short title bar showing the window's icon: no
+  // client area is left for the WM_PAINT below.
+  SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ProgramIcon));
   if (AutoStart) {
     SetTimer(dialog, AutoStartTimer, AutoStartDelay, nullptr);
     if (!KeepControlsEnabled)

@@ -3,7 +3,7 @@
 #
 # Usage: tests/e2e/run.sh [SCENARIO...]     (default: every tests/e2e/scenarios/*.sh)
 #
-# Needs the host build (mksfx) and the cross build (sfx.exe, uidriver.exe):
+# Needs the host build (mksfx) and the cross build (sfx.exe, uidriver.exe, marker.exe):
 #   cmake -S . -B build/host && cmake --build build/host -j2
 #   cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
 #         -DSTUB_LAYOUT_TOOL=$PWD/build/host/stub-layout && cmake --build build/win32
@@ -24,12 +24,13 @@ E2E_SHOTS=${E2E_SHOTS:-$E2E_ROOT/build/e2e-shots}
 MKSFX="$E2E_HOST_BUILD/mksfx"
 STUB="$E2E_WIN32_BUILD/sfx.exe"
 UIDRIVER="$E2E_WIN32_BUILD/uidriver.exe"
+MARKER="$E2E_WIN32_BUILD/marker.exe"
 # Every wait is bounded; these are generous because each Win32 process starts under qemu on some machines.
 E2E_WINDOW_MS=${E2E_WINDOW_MS:-60000}
 E2E_PROCESS_SECONDS=${E2E_PROCESS_SECONDS:-180}
 E2E_END_SECONDS=${E2E_END_SECONDS:-60}
 
-for tool in "$MKSFX" "$STUB" "$UIDRIVER"; do
+for tool in "$MKSFX" "$STUB" "$UIDRIVER" "$MARKER"; do
   [ -f "$tool" ] || { echo "e2e: missing $tool (build it first, see the top of this script)" >&2; exit 2; }
 done
 
@@ -132,6 +133,49 @@ expect_scan_error() {
   drive gone "$title" 5000 || fail "the box stayed open"
 }
 
+# expect_box TEXT [TITLE]: waits (at most E2E_WINDOW_MS) for a message box captioned TITLE (default "E2E Test")
+# whose text is TEXT, and prints its controls. The box before it may still be on the screen: its text differs.
+expect_box() {
+  local want=$1 title=${2:-E2E Test} controls="" text="" deadline=$((SECONDS + E2E_WINDOW_MS / 1000))
+  while [ $SECONDS -lt $deadline ]; do
+    controls=$(drive wait "$title" 5000 65535) && text=$(control_text "$controls" 65535)
+    [ "$text" = "$want" ] && { printf '%s\n' "$controls"; return 0; }
+    sleep 0.2
+  done
+  fail "no box \"$title\" saying [$want]; the last one said [$text]"
+}
+
+# expect_text CAPTION ID TEXT: waits (at most 20 s) until control ID of the window CAPTION shows TEXT.
+expect_text() {
+  local text="" deadline=$((SECONDS + 20))
+  while [ $SECONDS -lt $deadline ]; do
+    text=$(control_text "$(drive wait "$1" 5000 "$2")" "$2")
+    [ "$text" = "$3" ] && return 0
+    sleep 0.2
+  done
+  fail "control $2 of \"$1\": got [$text], wanted [$3]"
+}
+
+# wine_idle: waits until every Wine process of the scenario has ended, a command that the installer started
+# included (wineserver ends a few seconds after its last process).
+wine_idle() { timeout "$E2E_END_SECONDS" wineserver -w || fail "Wine processes still running"; }
+
+# lock_file PATH: takes PATH's write permission (Wine's read-only attribute) and makes it immutable, so that it
+# stays read-only for root too, who passes over permission bits; the scenario's end unlocks it.
+lock_file() { chmod a-w "$1" && chattr +i "$1" && printf '%s\n' "$1" >> "$E2E_TMP/locked"; }
+
+# mount_small_disk PATH SIZE: mounts a tmpfs of SIZE (as mount's size= takes it) at PATH, a disk that fills up;
+# the scenario's end unmounts it.
+mount_small_disk() {
+  mkdir -p "$1" && mount -t tmpfs -o "size=$2" e2e-small-disk "$1" && printf '%s\n' "$1" >> "$E2E_TMP/mounts"
+}
+
+# expect_same_file WANTED GOT: the same bytes and the same modification time (the installer keeps whole seconds).
+expect_same_file() {
+  cmp "$1" "$2" >&2 || fail "$2 differs from $1"
+  expect_equal "modification time of $2" "$(stat -c %Y "$2")" "$(stat -c %Y "$1")"
+}
+
 screenshot() {
   mkdir -p "$E2E_SHOTS"
   import -window root -display "$DISPLAY" "$E2E_SHOTS/$1.png" 2>/dev/null || fail "screenshot $1 failed"
@@ -169,6 +213,8 @@ run_scenario() {
     . "$file"
   ) 2>"$E2E_TMP/scenario.log"
   status=$?
+  [ -f "$E2E_TMP/locked" ] && while IFS= read -r locked; do chattr -i "$locked"; done < "$E2E_TMP/locked"
+  [ -f "$E2E_TMP/mounts" ] && while IFS= read -r mounted; do umount "$mounted"; done < "$E2E_TMP/mounts"
   if [ $status -eq 0 ]; then
     echo "PASS $E2E_NAME ($((SECONDS - start)) s)"
     E2E_PASSED=$((E2E_PASSED + 1))

@@ -1,16 +1,26 @@
 // Test driver for the end-to-end runs: finds a top-level window by caption under Wine, reads its controls and works them.
 //
-//   uidriver wait CAPTION [timeout_ms]   wait for the window, then print its controls
+//   uidriver wait CAPTION [timeout_ms [ID]]  wait for the window (with ID: one that has control ID), print its controls
 //   uidriver texts CAPTION               print the controls of the window (waits like wait)
 //   uidriver type CAPTION ID TEXT        set the text of control ID (WM_SETTEXT)
 //   uidriver press CAPTION ID            post WM_COMMAND for button ID, as a click does
+//   uidriver enabled CAPTION ID...       print a line for each control: 1 when enabled, 0 when disabled
+//   uidriver when CAPTION ID TEXT BUTTON [timeout_ms]
+//                                        print "watching"; as soon as control ID's text holds TEXT, print the
+//                                        controls and right after that press BUTTON (0: press nothing)
+//   uidriver items CAPTION ID            print the strings of list box or combo box ID, one a line
+//   uidriver pick CAPTION ID ITEM        select ITEM in list box ID and double-click it (LBN_DBLCLK), or in
+//                                        combo box ID (CBN_SELCHANGE)
 //   uidriver close CAPTION               post WM_CLOSE
-//   uidriver gone CAPTION [timeout_ms]   wait until no window has that caption
+//   uidriver minimize CAPTION            post WM_SYSCOMMAND SC_MINIMIZE, as the title bar's button does
+//   uidriver rect CAPTION [ID]           print the window's left, top, width and height in screen pixels
+//   uidriver gone CAPTION [timeout_ms [ID]]  wait until no window has that caption (with ID: and control ID)
 //   uidriver list                        print every visible top-level window: caption, tab, class (for diagnosis)
 //
 // Each control prints as one line: decimal id, tab, class name, tab, text. IDs are read with
-// strtoul base 0, so 0xFFFF (a message box's text) works as well as 65535.
-// Exit status: 0 done, 1 no such window in time, 2 no such control, 3 bad usage.
+// strtoul base 0, so 0xFFFF (a message box's text) works as well as 65535. A message box and its owner
+// share a caption: the enabled window is preferred, and an ID tells them apart.
+// Exit status: 0 done, 1 no such window in time, 2 no such control or item, 3 bad usage.
 #include <windows.h>
 
 #include <cstdio>
@@ -21,9 +31,12 @@ namespace {
 
 constexpr DWORD kDefaultTimeoutMs = 30000;
 constexpr DWORD kPollMs = 100;
+constexpr DWORD kWatchPollMs = 5;
+constexpr UINT kReplyMs = 5000;
 
 struct Search {
   const char* caption;
+  int control;  // 0: any window; otherwise only windows that have this control
   HWND enabled;  // a modal box's owner carries the same caption but is disabled: prefer the box
   HWND any;
 };
@@ -34,13 +47,14 @@ BOOL CALLBACK MatchCaption(HWND window, LPARAM param) {
   if (!IsWindowVisible(window)) return TRUE;
   GetWindowTextA(window, text, sizeof text);
   if (std::strcmp(text, search->caption) != 0) return TRUE;
+  if (search->control != 0 && !GetDlgItem(window, search->control)) return TRUE;
   if (!search->any) search->any = window;
   if (!search->enabled && IsWindowEnabled(window)) search->enabled = window;
   return TRUE;
 }
 
-HWND FindByCaption(const char* caption) {
-  Search search{caption, nullptr, nullptr};
+HWND FindByCaption(const char* caption, int control) {
+  Search search{caption, control, nullptr, nullptr};
   EnumWindows(MatchCaption, reinterpret_cast<LPARAM>(&search));
   return search.enabled ? search.enabled : search.any;
 }
@@ -52,10 +66,10 @@ bool Settled(HWND window, DWORD timeout_ms) {
   return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeout_ms, &ignored) != 0;
 }
 
-HWND WaitForWindow(const char* caption, DWORD timeout_ms) {
+HWND WaitForWindow(const char* caption, DWORD timeout_ms, int control) {
   const DWORD start = GetTickCount();
   for (;;) {
-    if (HWND window = FindByCaption(caption)) {
+    if (HWND window = FindByCaption(caption, control)) {
       const DWORD spent = GetTickCount() - start;
       if (Settled(window, spent < timeout_ms ? timeout_ms - spent : 1)) return window;
     }
@@ -64,20 +78,32 @@ HWND WaitForWindow(const char* caption, DWORD timeout_ms) {
   }
 }
 
+// GetWindowTextA does not ask a control of another process for its text (an edit's stays empty): send WM_GETTEXT.
+void ReadText(HWND control, char* text, size_t size) {
+  DWORD_PTR copied = 0;
+  text[0] = 0;
+  SendMessageTimeoutA(control, WM_GETTEXT, size, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, kReplyMs, &copied);
+}
+
 BOOL CALLBACK PrintControl(HWND control, LPARAM) {
   char class_name[128];
-  char text[1024] = "";
-  DWORD_PTR copied = 0;
+  char text[1024];
   GetClassNameA(control, class_name, sizeof class_name);
-  // GetWindowTextA does not ask a control of another process for its text (an edit's stays empty): send WM_GETTEXT.
-  SendMessageTimeoutA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
+  ReadText(control, text, sizeof text);
   std::printf("%d\t%s\t%s\n", GetDlgCtrlID(control), class_name, text);
   return TRUE;
+}
+
+void PrintControls(HWND window) {
+  EnumChildWindows(window, PrintControl, 0);
+  std::fflush(stdout);
 }
 
 DWORD ParseTimeout(int argc, char** argv, int index) {
   return argc > index ? static_cast<DWORD>(std::strtoul(argv[index], nullptr, 0)) : kDefaultTimeoutMs;
 }
+
+int ParseId(const char* text) { return static_cast<int>(std::strtoul(text, nullptr, 0)); }
 
 BOOL CALLBACK PrintWindow(HWND window, LPARAM) {
   char class_name[128];
@@ -90,19 +116,85 @@ BOOL CALLBACK PrintWindow(HWND window, LPARAM) {
 }
 
 int Usage() {
-  std::fputs("usage: uidriver wait|texts|type|press|close|gone CAPTION [args] | uidriver list\n", stderr);
+  std::fputs("usage: uidriver wait|texts|type|press|enabled|when|items|pick|close|minimize|rect|gone CAPTION [args]"
+             " | uidriver list\n",
+             stderr);
   return 3;
 }
 
-int Gone(const char* caption, DWORD timeout_ms) {
+int Gone(const char* caption, DWORD timeout_ms, int control) {
   const DWORD start = GetTickCount();
-  while (FindByCaption(caption)) {
+  while (FindByCaption(caption, control)) {
     if (GetTickCount() - start >= timeout_ms) {
       std::fprintf(stderr, "uidriver: \"%s\" still open\n", caption);
       return 1;
     }
     Sleep(kPollMs);
   }
+  return 0;
+}
+
+// Watching in one process reacts within one message pump of the watched thread, which a new process cannot.
+int PressWhen(HWND window, HWND control, const char* wanted, int button, DWORD timeout_ms) {
+  std::puts("watching");
+  std::fflush(stdout);
+  const DWORD start = GetTickCount();
+  char text[1024];
+  for (;;) {
+    ReadText(control, text, sizeof text);
+    if (std::strstr(text, wanted)) break;
+    if (!IsWindow(window) || GetTickCount() - start >= timeout_ms) {
+      std::fprintf(stderr, "uidriver: the text \"%s\" did not appear\n", wanted);
+      return 1;
+    }
+    Sleep(kWatchPollMs);
+  }
+  // Read first: the press may end the watched process.
+  PrintControls(window);
+  if (button != 0)
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, button)));
+  return 0;
+}
+
+// List boxes and combo boxes answer the same questions under different message numbers. Their items travel as
+// UTF-16: Wine hands another process the list's own wide text even to the ANSI calls.
+struct ItemMessages {
+  UINT count, text, find, select, notification;
+};
+
+ItemMessages MessagesFor(HWND control) {
+  char class_name[128];
+  GetClassNameA(control, class_name, sizeof class_name);
+  if (lstrcmpiA(class_name, "ComboBox") == 0) return {CB_GETCOUNT, CB_GETLBTEXT, CB_FINDSTRINGEXACT, CB_SETCURSEL, CBN_SELCHANGE};
+  return {LB_GETCOUNT, LB_GETTEXT, LB_FINDSTRINGEXACT, LB_SETCURSEL, LBN_DBLCLK};
+}
+
+int PrintItems(HWND control) {
+  const ItemMessages messages = MessagesFor(control);
+  const LRESULT count = SendMessageW(control, messages.count, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    wchar_t wide[1024] = L"";
+    char text[2048] = "";
+    SendMessageW(control, messages.text, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide));
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    std::printf("%s\n", text);
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
+// A list box item is opened (double-click), a combo box item chosen (selection change), as the user does.
+int Pick(HWND window, HWND control, int id, const char* item) {
+  const ItemMessages messages = MessagesFor(control);
+  wchar_t wide[1024];
+  MultiByteToWideChar(CP_ACP, 0, item, -1, wide, 1024);
+  const LRESULT index = SendMessageW(control, messages.find, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wide));
+  if (index < 0) {
+    std::fprintf(stderr, "uidriver: control %d has no item \"%s\"\n", id, item);
+    return 2;
+  }
+  SendMessageW(control, messages.select, static_cast<WPARAM>(index), 0);
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, messages.notification), reinterpret_cast<LPARAM>(control));
   return 0;
 }
 
@@ -117,27 +209,41 @@ int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const char* command = argv[1];
   const char* caption = argv[2];
+  const bool waits = std::strcmp(command, "wait") == 0;
+  // wait, gone and rect take an optional control that the window must have.
+  const bool rect = std::strcmp(command, "rect") == 0;
+  int required = 0;
+  if ((waits || std::strcmp(command, "gone") == 0) && argc > 4) required = ParseId(argv[4]);
+  if (rect && argc > 3) required = ParseId(argv[3]);
 
-  if (std::strcmp(command, "gone") == 0) return Gone(caption, ParseTimeout(argc, argv, 3));
+  if (std::strcmp(command, "gone") == 0) return Gone(caption, ParseTimeout(argc, argv, 3), required);
 
-  const DWORD timeout_ms = std::strcmp(command, "wait") == 0 ? ParseTimeout(argc, argv, 3) : kDefaultTimeoutMs;
-  HWND window = WaitForWindow(caption, timeout_ms);
+  HWND window = WaitForWindow(caption, waits ? ParseTimeout(argc, argv, 3) : kDefaultTimeoutMs, required);
   if (!window) {
     std::fprintf(stderr, "uidriver: no window \"%s\"\n", caption);
     return 1;
   }
 
-  if (std::strcmp(command, "wait") == 0 || std::strcmp(command, "texts") == 0) {
-    EnumChildWindows(window, PrintControl, 0);
-    std::fflush(stdout);
+  if (waits || std::strcmp(command, "texts") == 0) {
+    PrintControls(window);
     return 0;
   }
   if (std::strcmp(command, "close") == 0) {
     PostMessageA(window, WM_CLOSE, 0, 0);
     return 0;
   }
+  if (std::strcmp(command, "minimize") == 0) {
+    PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    return 0;
+  }
+  if (rect) {
+    RECT frame;
+    GetWindowRect(window, &frame);
+    std::printf("%ld %ld %ld %ld\n", frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
+    return 0;
+  }
   if (argc < 4) return Usage();
-  const int id = static_cast<int>(std::strtoul(argv[3], nullptr, 0));
+  const int id = ParseId(argv[3]);
   HWND control = GetDlgItem(window, id);
   if (!control) {
     std::fprintf(stderr, "uidriver: \"%s\" has no control %d\n", caption, id);
@@ -153,5 +259,17 @@ int main(int argc, char** argv) {
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
     return 0;
   }
+  if (std::strcmp(command, "enabled") == 0) {
+    for (int i = 3; i < argc; ++i) {
+      control = GetDlgItem(window, ParseId(argv[i]));
+      if (!control) return 2;
+      std::printf("%d\n", IsWindowEnabled(control) ? 1 : 0);
+    }
+    return 0;
+  }
+  if (std::strcmp(command, "items") == 0) return PrintItems(control);
+  if (std::strcmp(command, "pick") == 0 && argc >= 5) return Pick(window, control, id, argv[4]);
+  if (std::strcmp(command, "when") == 0 && argc >= 6)
+    return PressWhen(window, control, argv[4], ParseId(argv[5]), ParseTimeout(argc, argv, 6));
   return Usage();
 }
