@@ -15,6 +15,8 @@ target_compile_options(sfx PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${STUB_FLAGS} ${OWN
 # spares the file a section.
 target_link_options(sfx PRIVATE -static -s -mwindows -nostartfiles -Wl,-e,_StubEntry
                     -Wl,--gc-sections,--disable-dynamicbase,--disable-reloc-section,--disable-runtime-pseudo-reloc)
+# The link map shows what each object, the runtime and the imports cost (bench/stub_size.py sums it up).
+target_link_options(sfx PRIVATE -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/sfx.map)
 target_link_libraries(sfx PRIVATE comdlg32 shell32 user32 gdi32 kernel32)
 
 # The settings block lives at file offset 512: move the PE headers out of its way after linking.
