@@ -132,16 +132,32 @@ struct FoldedTables {
   uint16_t position[1u << PtTableBits];
 };
 
-// A folded entry: the symbol in bits 6..14, Resolved, and the code length in bits 0..4, so that the
-// length is at hand without a shift; 0 for an entry that leads into a tree.
-constexpr uint16_t Resolved = 0x20;
-constexpr uint32_t FoldedSymbolShift = 6;
-constexpr uint16_t FoldedLengthMask = 0x1F;
+// A folded entry: the symbol in bits 0..8 and its code length in bits 9..13, or TreeEntry where the code
+// goes on into a tree. A literal (symbol below 256) is the one kind of entry with bit 8 clear, so one test
+// finds it and leaves its byte in the entry's low byte.
+constexpr uint32_t FoldedSymbolMask = 0x1FF;
+constexpr uint32_t FoldedLengthShift = 9;
+constexpr uint32_t NotALiteral = 0x100;
+constexpr uint16_t TreeEntry = 0xFFFF;
+static_assert((16u << FoldedLengthShift | FoldedSymbolMask) < TreeEntry);
 
-void FoldLengths(const uint16_t* table, const uint8_t* lengths, uint16_t n, uint32_t size, uint16_t* folded) {
-  for (uint32_t i = 0; i < size; ++i) {
+// A symbol with a code of length bits, 1 up to the table's width, fills 2^(width - length) entries from
+// a multiple of that, as the table builder hands canonical codes out; each such run is folded at once.
+// Other entries are folded one by one: symbols of the one-symbol form, and those of a table that an
+// all-zero set left as it was, have length 0 and need not lie in runs.
+void FoldLengths(const uint16_t* table, const uint8_t* lengths, uint16_t n, uint32_t tableBits, uint16_t* folded) {
+  const uint32_t size = 1u << tableBits;
+  for (uint32_t i = 0; i < size;) {
     const uint16_t symbol = table[i];
-    folded[i] = symbol < n ? static_cast<uint16_t>((symbol << FoldedSymbolShift) | Resolved | lengths[symbol]) : 0;
+    if (symbol >= n) {
+      folded[i++] = TreeEntry;
+      continue;
+    }
+    const uint32_t length = lengths[symbol];
+    const uint16_t entry = static_cast<uint16_t>(length << FoldedLengthShift | symbol);
+    uint32_t end = length - 1 < tableBits ? i + (1u << (tableBits - length)) : i + 1;
+    if (end > size) end = size;
+    while (i < end) folded[i++] = entry;
   }
 }
 
@@ -150,49 +166,34 @@ void FoldLengths(const uint16_t* table, const uint8_t* lengths, uint16_t n, uint
 uint32_t StartBlock(FoldedTables& folded) {
   WorkArea& w = *Work;
   ReadBlockHeader();
-  FoldLengths(w.LitLenTable, w.LitLenLengths, LitLenSymbols, 1u << LitLenTableBits, folded.litLen);
-  FoldLengths(w.PtTable, w.PtLengths, w.PositionCodes, 1u << PtTableBits, folded.position);
+  FoldLengths(w.LitLenTable, w.LitLenLengths, LitLenSymbols, LitLenTableBits, folded.litLen);
+  FoldLengths(w.PtTable, w.PtLengths, w.PositionCodes, PtTableBits, folded.position);
   return w.BlockLeft == 0 ? 65536u : w.BlockLeft;
 }
 
 // The symbol loop's helpers take the register form by reference and must be inlined, so that it
-// stays in registers.
+// stays in registers. They reach the WorkArea only off the common path: a store into the window may
+// change any byte, the global pointer to the WorkArea included, so each use reloads it.
 
-// Looks a symbol up through a folded table, falling back to the tree walk for long codes.
-[[gnu::always_inline]] inline uint32_t DecodeSymbol(BitStream& in, const uint8_t* inputBuffer, const uint16_t* folded,
-                                                    const uint16_t* table, const uint8_t* lengths, uint8_t tableBits,
-                                                    uint16_t n) {
-  EnsureBits(in, inputBuffer);
-  const uint16_t entry = folded[in.bits >> (64 - tableBits)];
-  if (entry & Resolved) [[likely]] {
-    DropBits(in, entry & FoldedLengthMask);
-    return entry >> FoldedSymbolShift;
+// Consumes the code of a folded entry's symbol and returns the symbol, walking the tree for a long code.
+[[gnu::always_inline]] inline uint32_t ResolveSymbol(BitStream& in, uint32_t entry, bool position) {
+  if (entry != TreeEntry) [[likely]] {
+    DropBits(in, entry >> FoldedLengthShift);
+    return entry & FoldedSymbolMask;
   }
-  const uint16_t symbol = LookupSymbol(table, tableBits, n, PeekBits(in));
-  DropBits(in, lengths[symbol]);
-  return symbol;
-}
-
-// The next literal/length symbol, after a new block header when the block is used up.
-[[gnu::always_inline]] inline uint32_t DecodeLitLen(BitStream& in, uint32_t& blockLeft, FoldedTables& folded) {
   const WorkArea& w = *Work;
-  if (blockLeft == 0) {
-    StoreBitStream(in);
-    blockLeft = StartBlock(folded);
-    in = LoadBitStream();
-  }
-  --blockLeft;
-  return DecodeSymbol(in, w.InputBuffer, folded.litLen, w.LitLenTable, w.LitLenLengths, LitLenTableBits,
-                      LitLenSymbols);
+  const uint16_t symbol = position ? LookupSymbol(w.PtTable, PtTableBits, w.PositionCodes, PeekBits(in))
+                                   : LookupSymbol(w.LitLenTable, LitLenTableBits, LitLenSymbols, PeekBits(in));
+  DropBits(in, position ? w.PtLengths[symbol] : w.LitLenLengths[symbol]);
+  return symbol;
 }
 
 // The position of a match: 0 or 1, or 2^(j-1) plus j-1 extra bits.
 [[gnu::always_inline]] inline uint32_t DecodePosition(BitStream& in, const FoldedTables& folded) {
-  const WorkArea& w = *Work;
-  const uint32_t j = DecodeSymbol(in, w.InputBuffer, folded.position, w.PtTable, w.PtLengths, PtTableBits,
-                                  w.PositionCodes);
+  EnsureBits(in);
+  const uint32_t j = ResolveSymbol(in, folded.position[TopBits(in, PtTableBits)], true);
   if (j <= 1) return j;
-  return (1u << (j - 1)) + TakeBits(in, j - 1, w.InputBuffer);
+  return (1u << (j - 1)) + TakeBits(in, j - 1);
 }
 
 void HandWindowToSink(uint32_t length, uint32_t done, uint32_t total) {
@@ -200,28 +201,47 @@ void HandWindowToSink(uint32_t length, uint32_t done, uint32_t total) {
   if (IsOpenFile(Work->OutputFile)) ShowProgress(done, total);
 }
 
+// Copies size bytes (at most 8) in one load and one store, so source and destination may overlap.
+template <uint32_t size>
+[[gnu::always_inline]] inline void CopyAtOnce(uint8_t* to, const uint8_t* source) {
+  uint8_t bytes[size];
+  memcpy(bytes, source, size);
+  memcpy(to, bytes, size);
+}
+
 // Copies a match that neither wraps nor fills the window, one byte after the other in effect, so a match
-// nearer than its length repeats what it has just written.
+// nearer than its length repeats what it has just written. No byte past the match is touched: the
+// window beyond it is the history that later matches read.
 [[gnu::always_inline]] inline void CopyMatchWithin(uint8_t* window, uint32_t from, uint32_t length, uint32_t fill) {
   uint8_t* to = window + fill;
   const uint8_t* source = window + from;
-  uint32_t distance = fill - from;
-  if (from >= fill || distance >= length) {
-    // No overlap, or the source lies ahead of the destination where a forward copy reads only
-    // bytes it has not yet written: both are what memmove does.
-    memmove(to, source, length);
-  } else if (distance == 1) {
-    memset(to, source[0], length);
-  } else {
-    uint32_t k = 0;
-    if (distance >= 8) {
-      for (; k + 8 <= length; k += 8) memcpy(to + k, source + k, 8);
+  const uint32_t behind = fill - from;
+  const uint32_t ahead = from - fill;
+  if (from < fill ? behind < 8 : ahead < length) {
+    if (behind == 1) {
+      memset(to, source[0], length);
+    } else {
+      for (uint32_t k = 0; k < length; ++k) to[k] = source[k];
     }
-    for (; k < length; ++k) to[k] = source[k];
+    return;
+  }
+  // A source at least eight bytes behind holds only final bytes wherever a piece reads, and one that
+  // does not overlap the destination is untouched: pieces may overlap each other, and the last one is
+  // placed flush with the match's end.
+  if (length >= 8) {
+    uint32_t k = 0;
+    for (; k + 8 < length; k += 8) CopyAtOnce<8>(to + k, source + k);
+    CopyAtOnce<8>(to + length - 8, source + length - 8);
+  } else if (length >= 4) {
+    CopyAtOnce<4>(to, source);
+    CopyAtOnce<4>(to + length - 4, source + length - 4);
+  } else {
+    for (uint32_t k = 0; k < length; ++k) to[k] = source[k];
   }
 }
 
-// Copies a match whose source wraps or which fills the window, handing each full window to the sink.
+// Copies a match whose source wraps, or which fills the window or ends the entry, handing each full
+// window to the sink.
 // Returns the new fill.
 uint32_t CopyMatchAcrossEnd(uint32_t from, uint32_t length, uint32_t fill, uint32_t done, uint32_t total) {
   uint8_t* window = Work->Window;
@@ -233,6 +253,12 @@ uint32_t CopyMatchAcrossEnd(uint32_t from, uint32_t length, uint32_t fill, uint3
     }
   }
   return fill;
+}
+
+// How far the window may fill before the loop must stop: its end, or the entry's end if that comes first.
+uint32_t StopAt(uint32_t total, uint32_t windowStart) {
+  const uint32_t remaining = total - windowStart;
+  return remaining < WindowBytes ? remaining : WindowBytes;
 }
 
 }  // namespace
@@ -247,48 +273,93 @@ void DecodeEntry() {
   w.WindowSize = WindowBytes;
   StartDecoder(header[MethodCharOffset]);
 
-  uint8_t* window = w.Window;
-  uint32_t done = 0;
-  uint32_t fill = 0;
+  uint8_t* const window = w.Window;
+  // The bytes done are windowStart + fill, where fill = out - window: those before the window's current
+  // round and those in it. stop is the fill at which the loop must look up: the window's end, or the
+  // entry's if that comes first.
+  uint32_t windowStart = 0;
+  uint8_t* out = window;
+  uint32_t stop = StopAt(total, windowStart);
+  // The fill at which the block's symbols run out if all that are left are literals, one byte each; a
+  // match of length bytes moves it on by length - 1. So one test a literal serves the block, the window
+  // and the entry.
+  uint32_t blockEnd = 0;
   FoldedTables folded;
   BitStream in = LoadBitStream();
-  uint32_t blockLeft = 0;
   // The register form reads the file later than FillBits would, at the next symbol's EnsureBits. Before
   // the window goes to the sink it catches up, so that reads, chunks and progress (with its Cancel) keep
   // the order in which the byte-wise reader makes them.
-  while (done < total) {
-    uint32_t symbol = DecodeLitLen(in, blockLeft, folded);
-    if (symbol < FirstMatchSymbol) {
-      window[fill++] = static_cast<uint8_t>(symbol);
-      if (fill == WindowBytes) {
-        EnsureBits(in, w.InputBuffer);
-        HandWindowToSink(WindowBytes, done + 1, total);
-        fill = 0;
-      }
-      ++done;
+  for (;;) {
+    uint32_t fill = static_cast<uint32_t>(out - window);
+    if (fill == stop) {
+      // Only a literal leaves the window full here; a match that fills it hands it on itself.
+      if (fill != WindowBytes) break;
+      EnsureBits(in);
+      HandWindowToSink(WindowBytes, windowStart + WindowBytes, total);
+      windowStart += WindowBytes;
+      blockEnd -= WindowBytes;
+      out = window;
+      stop = StopAt(total, windowStart);
       continue;
     }
-    uint32_t length = symbol - MatchLengthBias;
-    uint32_t from = (fill - DecodePosition(in, folded) - 1) & WindowMask;
-    // A match that would run past the entry's size is cut there, so the output is never longer
-    // than the header says.
-    if (length > total - done) length = total - done;
-    done += length;
-    if (fill + length < WindowBytes && from + length <= WindowBytes) [[likely]] {
-      CopyMatchWithin(window, from, length, fill);
-      fill += length;
-    } else {
-      EnsureBits(in, w.InputBuffer);
+    if (fill == blockEnd) {
+      StoreBitStream(in);
+      blockEnd = fill + StartBlock(folded);
+      in = LoadBitStream();
+    }
+    const uint8_t* runEnd = window + (blockEnd < stop ? blockEnd : stop);
+    for (;;) {
+      EnsureBits(in);
+      const uint32_t entry = folded.litLen[TopBits(in, LitLenTableBits)];
+      if ((entry & NotALiteral) == 0) [[likely]] {
+        DropBits(in, entry >> FoldedLengthShift);
+        out[0] = static_cast<uint8_t>(entry);
+        out += 1;
+        if (out == runEnd) break;
+        continue;
+      }
+      const uint32_t symbol = ResolveSymbol(in, entry, false);
+      if (symbol < FirstMatchSymbol) {  // a literal with a code longer than the table's width
+        *out++ = static_cast<uint8_t>(symbol);
+        if (out == runEnd) break;
+        continue;
+      }
+      fill = static_cast<uint32_t>(out - window);
+      uint32_t length = symbol - MatchLengthBias;
+      const uint32_t from = (fill - DecodePosition(in, folded) - 1) & WindowMask;
+      // Short of stop the match neither fills the window nor reaches the entry's end.
+      if (fill + length < stop && from + length <= WindowBytes) [[likely]] {
+        CopyMatchWithin(window, from, length, fill);
+        out += length;
+        blockEnd += length - 1;
+        runEnd = window + (blockEnd < stop ? blockEnd : stop);
+        if (out == runEnd) break;
+        continue;
+      }
+      // A match that would run past the entry's size is cut there, so the output is never longer
+      // than the header says.
+      const uint32_t left = total - windowStart - fill;
+      if (length > left) length = left;
+      EnsureBits(in);
+      const uint32_t symbolsLeft = blockEnd - fill - 1;
+      const uint32_t done = windowStart + fill + length;
       fill = CopyMatchAcrossEnd(from, length, fill, done, total);
+      windowStart = done - fill;
+      out = window + fill;
+      blockEnd = fill + symbolsLeft;
+      stop = StopAt(total, windowStart);
+      break;
     }
   }
   StoreBitStream(in);
+  const uint32_t fill = static_cast<uint32_t>(out - window);
+  const uint32_t done = windowStart + fill;
   if (fill != 0) {
     // The count shown is done + fill (past the total, so 100%), saturated for entries near 4 GiB.
     uint32_t shown = done + fill < done ? UINT32_MAX : done + fill;
     HandWindowToSink(fill, shown, total);
   }
-  w.BlockLeft = static_cast<uint16_t>(blockLeft);
+  w.BlockLeft = static_cast<uint16_t>(blockEnd - fill);
   w.BytesDone = done;
   w.WindowFill = fill;
 }
