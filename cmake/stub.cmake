@@ -2,13 +2,10 @@
 enable_language(RC)
 
 file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp src/ui/*.cpp)
-# No -fdata-sections: for PE targets GCC then gives every zero-initialised variable a .data$ section of its
-# own, which the file carries as zeros instead of leaving it to .bss.
-set(STUB_FLAGS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -ffunction-sections)
-
 add_executable(sfx WIN32 ${CORE_SOURCES} ${WIN32_SOURCES} src/ui/sfx.rc)
 target_include_directories(sfx PRIVATE src)
 target_compile_options(sfx PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${STUB_FLAGS} ${OWN_WARNINGS}>)
+set_source_files_properties(${STUB_SPEED_SOURCES} PROPERTIES COMPILE_OPTIONS "${STUB_SPEED_FLAGS}")
 # A program loaded at its preferred base needs no relocations: leaving them out saves over a kilobyte.
 # StubEntry (src/platform/win32/entry.cpp) replaces the C runtime's start-up code, and with it the
 # runtime pseudo-relocations that code would apply; without them ld keeps the constants in .data, which

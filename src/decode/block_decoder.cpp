@@ -241,8 +241,7 @@ template <uint32_t size>
 }
 
 // Copies a match whose source wraps, or which fills the window or ends the entry, handing each full
-// window to the sink.
-// Returns the new fill.
+// window to the sink. Returns the new fill.
 uint32_t CopyMatchAcrossEnd(uint32_t from, uint32_t length, uint32_t fill, uint32_t done, uint32_t total) {
   uint8_t* window = Work->Window;
   for (uint32_t k = 0; k < length; ++k) {
