@@ -215,19 +215,20 @@ template <uint32_t size>
 [[gnu::always_inline]] inline void CopyMatchWithin(uint8_t* window, uint32_t from, uint32_t length, uint32_t fill) {
   uint8_t* to = window + fill;
   const uint8_t* source = window + from;
-  const uint32_t behind = fill - from;
-  const uint32_t ahead = from - fill;
-  if (from < fill ? behind < 8 : ahead < length) {
-    if (behind == 1) {
+  // from - fill + 7, below 15 when the source starts less than eight bytes before or after the destination.
+  const uint32_t near = from + 7 - fill;
+  if (near < 15) {
+    if (near == 6) {  // the byte just before: a run of it
       memset(to, source[0], length);
     } else {
       for (uint32_t k = 0; k < length; ++k) to[k] = source[k];
     }
     return;
   }
-  // A source at least eight bytes behind holds only final bytes wherever a piece reads, and one that
-  // does not overlap the destination is untouched: pieces may overlap each other, and the last one is
-  // placed flush with the match's end.
+  // Pieces of up to eight bytes, each read whole before it is written. With the source at least eight
+  // bytes behind, every byte a piece reads is final already; with it at least eight bytes ahead, none has
+  // been overwritten yet. So pieces may overlap each other, and the last one is placed flush with the
+  // match's end. Matches are at least 3 bytes long here.
   if (length >= 8) {
     uint32_t k = 0;
     for (; k + 8 < length; k += 8) CopyAtOnce<8>(to + k, source + k);
@@ -236,7 +237,8 @@ template <uint32_t size>
     CopyAtOnce<4>(to, source);
     CopyAtOnce<4>(to + length - 4, source + length - 4);
   } else {
-    for (uint32_t k = 0; k < length; ++k) to[k] = source[k];
+    CopyAtOnce<2>(to, source);
+    CopyAtOnce<2>(to + length - 2, source + length - 2);
   }
 }
 
@@ -317,11 +319,17 @@ void DecodeEntry() {
         if (out == runEnd) break;
         continue;
       }
-      const uint32_t symbol = ResolveSymbol(in, entry, false);
-      if (symbol < FirstMatchSymbol) {  // a literal with a code longer than the table's width
-        *out++ = static_cast<uint8_t>(symbol);
-        if (out == runEnd) break;
-        continue;
+      uint32_t symbol;
+      if (entry != TreeEntry) [[likely]] {  // a match, as bit 8 is set
+        DropBits(in, entry >> FoldedLengthShift);
+        symbol = entry & FoldedSymbolMask;
+      } else {
+        symbol = ResolveSymbol(in, entry, false);
+        if (symbol < FirstMatchSymbol) {  // a literal with a code longer than the table's width
+          *out++ = static_cast<uint8_t>(symbol);
+          if (out == runEnd) break;
+          continue;
+        }
       }
       fill = static_cast<uint32_t>(out - window);
       uint32_t length = symbol - MatchLengthBias;
