@@ -1,129 +1,20 @@
-// The block decoder of -lh4- to -lh7-: block headers with their three codes, then literals and matches
-// through the 65,536-byte window into the output sink.
+// The block decoder of -lh4- to -lh7-: literals and matches through the 65,536-byte window into the
+// output sink, under the codes of each block's header.
 #include <cstring>
-#include <iterator>
 
 #include "archive/format.h"
 #include "archive/sink.h"
 #include "decode/bit_reader.h"
+#include "decode/block_header.h"
 #include "decode/decoder.h"
 #include "decode/huffman_table.h"
 #include "startup/work_area.h"
 
 namespace {
 
-constexpr uint16_t LitLenSymbols = 510;
-constexpr uint8_t LitLenCountBits = 9;
-constexpr uint8_t LitLenTableBits = 12;
-constexpr uint16_t CodeLengthSymbols = 19;
-constexpr uint8_t CodeLengthCountBits = 5;
-constexpr uint8_t PtTableBits = 8;
-constexpr uint16_t ZeroRunAfterThird = 3;  // the code-length code's lengths carry a zero run after the third
-constexpr uint16_t NoZeroRun = 0;
-constexpr uint8_t BlockSizeBits = 16;
 constexpr uint16_t FirstMatchSymbol = 256;
 constexpr uint32_t MatchLengthBias = FirstMatchSymbol - 3;  // symbol 256 is a match of 3 bytes
 constexpr uint32_t WindowMask = WindowBytes - 1;
-
-// NP and PBIT of -lh4- to -lh7-, by method digit.
-struct MethodParameters {
-  uint16_t positionCodes;
-  uint16_t positionBits;
-};
-constexpr MethodParameters Methods[4] = {{14, 4}, {14, 4}, {17, 5}, {17, 5}};
-
-// Code-length symbols 0..2 stand for runs of zero lengths: base + a field of extra bits.
-struct ZeroRun {
-  uint8_t extraBits;
-  uint16_t base;
-};
-constexpr ZeroRun ZeroRuns[3] = {{0, 1}, {4, 3}, {9, 20}};
-constexpr uint16_t FirstLengthSymbol = 3;  // code-length symbols 3..18 are the lengths 1..16
-
-void StartDecoder(uint8_t digit) {
-  WorkArea& w = *Work;
-  const MethodParameters& method = Methods[(digit - '4') & 3];
-  w.PositionCodes = method.positionCodes;
-  w.PositionBits = method.positionBits;
-  w.BitBuf = 0;
-  w.SubBitBuf = 0;
-  w.BitCount = 0;
-  FillBits(16);
-  w.BlockLeft = 0;
-}
-
-// The one-symbol form of a code: no lengths, and every table entry names the symbol read next, which
-// then takes no bits. A symbol outside the alphabet could only lead lookups into stale trees.
-void ReadOneSymbol(uint16_t n, uint8_t bits, uint8_t* lengths, uint16_t* table, uint32_t tableSize) {
-  memset(lengths, 0, n);
-  const uint16_t symbol = GetBits(bits);
-  if (symbol >= n) RefuseBadTable();
-  for (uint32_t i = 0; i < tableSize; ++i) table[i] = symbol;
-}
-
-// A count field of 5 bits names at most 31 lengths; with the zero run after the third, at most the first
-// 31 entries of PtLengths are written.
-static_assert(sizeof(WorkArea::PtLengths) >= (1u << 5) - 1);
-
-// Reads the lengths of the code-length code (nn 19) or the position code (nn NP) and builds PtTable.
-// A count above nn is allowed: the lengths past the alphabet are read and left unused.
-void ReadPtLengths(uint16_t nn, uint8_t nbit, uint16_t zeroRunAfter) {
-  WorkArea& w = *Work;
-  uint16_t count = GetBits(nbit);
-  if (count == 0) return ReadOneSymbol(nn, nbit, w.PtLengths, w.PtTable, std::size(w.PtTable));
-  uint32_t i = 0;
-  while (i < count) {
-    uint32_t length = GetBits(3);
-    if (length == 7) {
-      uint32_t ones = 0;
-      while (ones < 16 && (w.BitBuf & (0x8000u >> ones)) != 0) ++ones;
-      length += ones;
-      FillBits(static_cast<uint8_t>(ones + 1));
-    }
-    w.PtLengths[i++] = static_cast<uint8_t>(length);
-    if (i == zeroRunAfter) {
-      uint32_t zeros = GetBits(2);
-      memset(w.PtLengths + i, 0, zeros);
-      i += zeros;
-    }
-  }
-  if (i < nn) memset(w.PtLengths + i, 0, nn - i);
-  BuildDecodeTable(nn, w.PtLengths, PtTableBits, w.PtTable);
-}
-
-// Reads the literal/length code's lengths through the code-length code in PtTable and builds LitLenTable.
-void ReadLitLenLengths() {
-  WorkArea& w = *Work;
-  uint16_t count = GetBits(LitLenCountBits);
-  if (count == 0)
-    return ReadOneSymbol(LitLenSymbols, LitLenCountBits, w.LitLenLengths, w.LitLenTable, std::size(w.LitLenTable));
-  if (count > LitLenSymbols) RefuseBadTable();
-  uint32_t i = 0;
-  while (i < count) {
-    uint16_t symbol = LookupSymbol(w.PtTable, PtTableBits, CodeLengthSymbols, w.BitBuf);
-    FillBits(w.PtLengths[symbol]);
-    if (symbol >= FirstLengthSymbol) {
-      w.LitLenLengths[i++] = static_cast<uint8_t>(symbol - (FirstLengthSymbol - 1));
-      continue;
-    }
-    const ZeroRun& run = ZeroRuns[symbol];
-    uint32_t zeros = run.base + GetBits(run.extraBits);
-    if (zeros > LitLenSymbols - i) RefuseBadTable();
-    memset(w.LitLenLengths + i, 0, zeros);
-    i += zeros;
-  }
-  memset(w.LitLenLengths + i, 0, LitLenSymbols - i);
-  BuildDecodeTable(LitLenSymbols, w.LitLenLengths, LitLenTableBits, w.LitLenTable);
-}
-
-void ReadBlockHeader() {
-  WorkArea& w = *Work;
-  w.BlockLeft = GetBits(BlockSizeBits);
-  ReadPtLengths(CodeLengthSymbols, CodeLengthCountBits, ZeroRunAfterThird);
-  ReadLitLenLengths();
-  // The position code replaces the code-length code in PtTable for the rest of the block.
-  ReadPtLengths(w.PositionCodes, static_cast<uint8_t>(w.PositionBits), NoZeroRun);
-}
 
 // Copies of the block's two code tables in which each entry that holds a symbol also holds the
 // symbol's code length, so that one load gives both.
@@ -218,8 +109,14 @@ template <uint32_t size>
   // from - fill + 7, below 15 when the source starts less than eight bytes before or after the destination.
   const uint32_t near = from + 7 - fill;
   if (near < 15) {
-    if (near == 6) {  // the byte just before: a run of it
-      memset(to, source[0], length);
+    if (near == 6) {  // the byte just before: a run of it, four at a time, the last four flush with the end
+      const uint32_t four = source[0] * 0x01010101u;
+      if (length < 4) {
+        memcpy(to, &four, 3);
+      } else {
+        for (uint32_t k = 0; k + 4 < length; k += 4) memcpy(to + k, &four, 4);
+        memcpy(to + length - 4, &four, 4);
+      }
     } else {
       for (uint32_t k = 0; k < length; ++k) to[k] = source[k];
     }
