@@ -46,7 +46,8 @@ build_core core-stub-i686 "$i686_flags" -DCMAKE_CXX_FLAGS_RELEASE="-DNDEBUG" -DS
 build_stub_objects() {
   local dir=$work/stub-objects source name
   mkdir -p "$dir"
-  printf '\t.text\n\t.globl __chkstk_ms\n__chkstk_ms:\n\tret\n\t.section .note.GNU-stack,"",@progbits\n' >"$dir/chkstk.s"
+  printf '\t.text\n\t.globl __chkstk_ms\n__chkstk_ms:\n\tret\n\t.section .note.GNU-stack,"",@progbits\n' \
+    >"$dir/chkstk.s"
   gcc -m32 -c "$dir/chkstk.s" -o "$dir/chkstk.o" || return 1
   local objects=("$dir/chkstk.o") flags speed
   flags=$(sed -n 's/^set(STUB_FLAGS \(.*\))$/\1/p' "$root/CMakeLists.txt")
@@ -89,8 +90,8 @@ EOF
 # where a program handed to an emulator by binfmt_misc shows the emulator as its image.
 i686_status() {
   local probe=$work/probe-i686 pid state image
-  printf '#include <signal.h>\nint main(void) { raise(SIGSTOP); return 0; }\n' | gcc -m32 -x c - -o "$probe" 2>/dev/null ||
-    { echo "no 32-bit C compiler"; return; }
+  printf '#include <signal.h>\nint main(void) { raise(SIGSTOP); return 0; }\n' |
+    gcc -m32 -x c - -o "$probe" 2>/dev/null || { echo "no 32-bit C compiler"; return; }
   "$probe" 2>/dev/null &
   pid=$!
   for _ in $(seq 100); do
@@ -169,7 +170,11 @@ corpus_size() { stat -c %s "$work/corpus/$(ls "$work/corpus" | grep "^${1%-lh*}\
 if [ "$mode" = count ]; then
   have_objects=no
   if [ "$have_i686" = yes ]; then
-    if build_stub_objects 2>/dev/null; then have_objects=yes; else echo "decode_bench: the stub's objects could not be linked"; fi
+    if build_stub_objects 2>/dev/null; then
+      have_objects=yes
+    else
+      echo "decode_bench: the stub's objects could not be linked"
+    fi
   fi
   printf '%-11s %8s %9s %10s %11s %9s %9s %8s %11s\n' archive ours-O2 stub-x64 stub-i686 stub-objects lhasa 7zz \
     7zz/i686 7zz/objects
@@ -215,8 +220,8 @@ for name in $(archives); do
   bare=$(rate "$size" "$(best_time "$work/core-O2/decode_bench" "$archive" -)")
   lh=$(rate "$size" "$(best_time lhasa pq "$archive")")
   sz=$(rate "$size" "$(best_time 7zz e -so "$archive")")
-  printf '%-11s %9s %8s %9s %10s %11s %7s %7s %8s %9s %10s\n' "$name" "$packed" "$o2" "$x64" "$i686" "$bare" "$lh" "$sz" \
-    "$(ratio "$o2" "$sz")" "$(ratio "$x64" "$sz")" "$(ratio "$i686" "$sz")"
+  printf '%-11s %9s %8s %9s %10s %11s %7s %7s %8s %9s %10s\n' "$name" "$packed" "$o2" "$x64" "$i686" "$bare" "$lh" \
+    "$sz" "$(ratio "$o2" "$sz")" "$(ratio "$x64" "$sz")" "$(ratio "$i686" "$sz")"
 done
 echo "(MB/s of uncompressed output, best of $runs; each tool decodes, checks the crc and writes to /dev/null;"
 echo " stub-x64 and stub-i686: the stub's compile flags; O2-no-sink: our decoder alone, its output dropped unwritten"

@@ -61,7 +61,8 @@ uint16_t GetBits(uint8_t n) {
 BitStream LoadBitStream() {
   const WorkArea& w = *Work;
   BitStream in;
-  in.bits = (static_cast<BitWord>(w.BitBuf) << (WordBits - 16)) | (static_cast<BitWord>(w.SubBitBuf) << (WordBits - 24));
+  in.bits =
+      (static_cast<BitWord>(w.BitBuf) << (WordBits - 16)) | (static_cast<BitWord>(w.SubBitBuf) << (WordBits - 24));
   in.count = 16 + w.BitCount;
   const uint32_t pos = w.InputPos < InputBufferSize ? w.InputPos : InputBufferSize;
   uint32_t inBuffer = InputBufferSize - pos;
