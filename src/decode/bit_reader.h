@@ -65,9 +65,12 @@ inline void TakeWordBytes(BitStream& in) {
   in.count += static_cast<int32_t>(taken * 8);
 }
 
-// At least 16 valid bits afterwards, unless the entry's bytes are used up (then zeros follow).
+// At least needed (up to 16) valid bits afterwards, unless the entry's bytes are used up (then zeros
+// follow). Whatever it needs, a refill brings the count to 16 or more.
+template <int32_t needed = 16>
 inline void EnsureBits(BitStream& in) {
-  if (in.count >= 16) [[likely]]
+  static_assert(needed <= 16);
+  if (in.count >= needed) [[likely]]
     return;
   if (in.end - in.next >= static_cast<int32_t>(sizeof(BitWord))) {
     TakeWordBytes(in);

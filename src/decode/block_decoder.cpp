@@ -72,6 +72,7 @@ uint32_t StartBlock(FoldedTables& folded) {
     DropBits(in, entry >> FoldedLengthShift);
     return entry & FoldedSymbolMask;
   }
+  EnsureBits(in);  // a tree walk looks at all 16 bits
   const WorkArea& w = *Work;
   const uint16_t symbol = position ? LookupSymbol(w.PtTable, PtTableBits, w.PositionCodes, PeekBits(in))
                                    : LookupSymbol(w.LitLenTable, LitLenTableBits, LitLenSymbols, PeekBits(in));
@@ -81,7 +82,7 @@ uint32_t StartBlock(FoldedTables& folded) {
 
 // The position of a match: 0 or 1, or 2^(j-1) plus j-1 extra bits.
 [[gnu::always_inline]] inline uint32_t DecodePosition(BitStream& in, const FoldedTables& folded) {
-  EnsureBits(in);
+  EnsureBits<PtTableBits>(in);
   const uint32_t j = ResolveSymbol(in, folded.position[TopBits(in, PtTableBits)], true);
   if (j <= 1) return j;
   return (1u << (j - 1)) + TakeBits(in, j - 1);
@@ -207,7 +208,8 @@ void DecodeEntry() {
     }
     const uint8_t* runEnd = window + (blockEnd < stop ? blockEnd : stop);
     for (;;) {
-      EnsureBits(in);
+      // A lookup needs only the table's width; a code that goes on into a tree gets the rest.
+      EnsureBits<LitLenTableBits>(in);
       const uint32_t entry = folded.litLen[TopBits(in, LitLenTableBits)];
       if ((entry & NotALiteral) == 0) [[likely]] {
         DropBits(in, entry >> FoldedLengthShift);
