@@ -40,6 +40,11 @@ build_core core-stub-i686 "$i686_flags" -DCMAKE_CXX_FLAGS_RELEASE="-DNDEBUG" -DS
   echo "decode_bench: no i686 build (g++ -m32 needs g++-multilib; scripts/setup.sh installs it)"
 }
 
+# The files the stub builds for speed, as CMakeLists.txt lists them.
+speed_sources() {
+  sed -n '/^set(STUB_SPEED_SOURCES/{:a;/)/!{N;ba};p}' "$root/CMakeLists.txt" | grep -o 'src/[^ )]*\.cpp'
+}
+
 # The stub's hot objects as sfx.exe has them, in the i686 host program: the MinGW compiler's COFF objects
 # become ELF ones. COFF keeps 0 in place where ELF's pc-relative relocations expect -4, and the probe
 # MinGW calls before large stack frames has nothing to do on Linux, which grows the stack itself.
@@ -52,7 +57,7 @@ build_stub_objects() {
   local objects=("$dir/chkstk.o") flags speed
   flags=$(sed -n 's/^set(STUB_FLAGS \(.*\))$/\1/p' "$root/CMakeLists.txt")
   speed=$(sed -n 's/^set(STUB_SPEED_FLAGS \(.*\))$/\1/p' "$root/CMakeLists.txt")
-  for source in $(sed -n '/^set(STUB_SPEED_SOURCES/,/)/p' "$root/CMakeLists.txt" | grep -o 'src/[^ )]*\.cpp'); do
+  for source in $(speed_sources); do
     name=$(basename "$source" .cpp)
     # shellcheck disable=SC2086
     i686-w64-mingw32-g++ -std=c++20 -DNDEBUG $flags $speed -I"$root/src" -c "$root/$source" -o "$dir/$name.obj" &&
@@ -78,7 +83,7 @@ EOF
   done
   # The stub's objects take the place of the same files' host objects.
   cp "$work/core-stub-i686/libsfxcore.a" "$dir/libsfxcore.a" &&
-    for source in $(sed -n '/^set(STUB_SPEED_SOURCES/,/)/p' "$root/CMakeLists.txt" | grep -o 'src/[^ )]*\.cpp'); do
+    for source in $(speed_sources); do
       ar d "$dir/libsfxcore.a" "$(basename "$source").o"
     done &&
     # shellcheck disable=SC2086
