@@ -1,6 +1,9 @@
 # Host build: the core on POSIX, the builder, the unit tests, optional sanitizers and fuzzers.
 option(SFX_SANITIZE "build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(SFX_FUZZ "build the libFuzzer targets (clang only)" OFF)
+# For the decode benchmark: only the core, since the unit tests, which end the process by throwing through
+# the core, cannot work without its exceptions and unwind tables.
+option(SFX_STUB_FLAGS "build only the core, with the stub's compile flags" OFF)
 
 if(SFX_SANITIZE OR SFX_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
@@ -15,6 +18,11 @@ file(GLOB POSIX_SOURCES CONFIGURE_DEPENDS src/platform/posix/*.cpp)
 add_library(sfxcore STATIC ${CORE_SOURCES} ${POSIX_SOURCES})
 target_include_directories(sfxcore PUBLIC src)
 target_compile_options(sfxcore PRIVATE ${OWN_WARNINGS})
+if(SFX_STUB_FLAGS)
+  target_compile_options(sfxcore PRIVATE ${STUB_FLAGS})
+  set_source_files_properties(${STUB_SPEED_SOURCES} PROPERTIES COMPILE_OPTIONS "${STUB_SPEED_FLAGS}")
+  return()
+endif()
 
 if(SFX_FUZZ)
   file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS tests/fuzz/*_fuzz.cpp)

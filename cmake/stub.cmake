@@ -2,13 +2,18 @@
 enable_language(RC)
 
 file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp src/ui/*.cpp)
-set(STUB_FLAGS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections)
-
 add_executable(sfx WIN32 ${CORE_SOURCES} ${WIN32_SOURCES} src/ui/sfx.rc)
 target_include_directories(sfx PRIVATE src)
 target_compile_options(sfx PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${STUB_FLAGS} ${OWN_WARNINGS}>)
+set_source_files_properties(${STUB_SPEED_SOURCES} PROPERTIES COMPILE_OPTIONS "${STUB_SPEED_FLAGS}")
 # A program loaded at its preferred base needs no relocations: leaving them out saves over a kilobyte.
-target_link_options(sfx PRIVATE -static -s -mwindows -Wl,--gc-sections,--disable-dynamicbase,--disable-reloc-section)
+# StubEntry (src/platform/win32/entry.cpp) replaces the C runtime's start-up code, and with it the
+# runtime pseudo-relocations that code would apply; without them ld keeps the constants in .data, which
+# spares the file a section.
+target_link_options(sfx PRIVATE -static -s -mwindows -nostartfiles -Wl,-e,_StubEntry
+                    -Wl,--gc-sections,--disable-dynamicbase,--disable-reloc-section,--disable-runtime-pseudo-reloc)
+# The link map shows what each object, the runtime and the imports cost (bench/stub_size.py sums it up).
+target_link_options(sfx PRIVATE -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/sfx.map)
 target_link_libraries(sfx PRIVATE comdlg32 shell32 user32 gdi32 kernel32)
 
 # The settings block lives at file offset 512: move the PE headers out of its way after linking.

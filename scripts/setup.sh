@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make libgtest-dev
+  g++-multilib
   clang libclang-rt-14-dev
   g++-mingw-w64-i686
   wine wine64 wine32:i386 fonts-wine

@@ -3,34 +3,30 @@
 
 namespace {
 
-constexpr uint16_t TableEntry(uint32_t index) {
-  uint16_t value = static_cast<uint16_t>(index);
-  for (int bit = 0; bit < 8; ++bit)
-    value = (value & 1) ? static_cast<uint16_t>((value >> 1) ^ CrcPolynomial) : static_cast<uint16_t>(value >> 1);
-  return value;
-}
-
 constexpr uint32_t SliceCount = 8;
 
 // Slice k maps a byte to its crc contribution when k more zero bytes follow it, so eight bytes fold in one step.
-struct CrcSlices {
-  uint16_t entries[SliceCount][256];
-  constexpr CrcSlices() : entries() {
-    for (uint32_t i = 0; i < 256; ++i) entries[0][i] = TableEntry(i);
-    for (uint32_t k = 1; k < SliceCount; ++k)
-      for (uint32_t i = 0; i < 256; ++i) {
-        const uint16_t previous = entries[k - 1][i];
-        entries[k][i] = static_cast<uint16_t>(entries[0][previous & 0xFF] ^ (previous >> 8));
-      }
-  }
-};
+// The 4 KB are made on first use rather than at compile time, where they would sit in the stub's file.
+uint16_t Slices[SliceCount][256];
 
-constexpr CrcSlices Slices;
+void BuildSlices() {
+  BuildCrcTable(Slices[0]);
+  for (uint32_t k = 1; k < SliceCount; ++k)
+    for (uint32_t i = 0; i < 256; ++i) {
+      const uint16_t previous = Slices[k - 1][i];
+      Slices[k][i] = static_cast<uint16_t>(Slices[0][previous & 0xFF] ^ (previous >> 8));
+    }
+}
 
 }  // namespace
 
 void BuildCrcTable(uint16_t table[256]) {
-  for (uint32_t i = 0; i < 256; ++i) table[i] = TableEntry(i);
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint16_t value = static_cast<uint16_t>(i);
+    for (int bit = 0; bit < 8; ++bit)
+      value = (value & 1) ? static_cast<uint16_t>((value >> 1) ^ CrcPolynomial) : static_cast<uint16_t>(value >> 1);
+    table[i] = value;
+  }
 }
 
 uint16_t UpdateCrc(const uint16_t table[256], uint16_t crc, const uint8_t* data, uint32_t length) {
@@ -39,7 +35,9 @@ uint16_t UpdateCrc(const uint16_t table[256], uint16_t crc, const uint8_t* data,
 }
 
 uint16_t UpdateCrcWide(uint16_t crc, const uint8_t* data, uint32_t length) {
-  const auto& s = Slices.entries;
+  // Entry 1 of the byte table is 0xC0C1, never 0: a zero there means the slices are not made yet.
+  if (Slices[0][1] == 0) BuildSlices();
+  const auto& s = Slices;
   uint32_t i = 0;
   for (; i + SliceCount <= length; i += SliceCount) {
     const uint8_t* p = data + i;

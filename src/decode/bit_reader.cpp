@@ -61,11 +61,13 @@ uint16_t GetBits(uint8_t n) {
 BitStream LoadBitStream() {
   const WorkArea& w = *Work;
   BitStream in;
-  in.bits = (static_cast<uint64_t>(w.BitBuf) << 48) | (static_cast<uint64_t>(w.SubBitBuf) << 40);
+  in.bits =
+      (static_cast<BitWord>(w.BitBuf) << (WordBits - 16)) | (static_cast<BitWord>(w.SubBitBuf) << (WordBits - 24));
   in.count = 16 + w.BitCount;
-  in.next = w.InputPos;
-  uint32_t inBuffer = in.next < InputBufferSize ? InputBufferSize - in.next : 0;
+  const uint32_t pos = w.InputPos < InputBufferSize ? w.InputPos : InputBufferSize;
+  uint32_t inBuffer = InputBufferSize - pos;
   if (inBuffer > w.CompressedLeft) inBuffer = w.CompressedLeft;
+  in.next = w.InputBuffer + pos;
   in.end = in.next + inBuffer;
   in.beyond = w.CompressedLeft - inBuffer;
   return in;
@@ -76,27 +78,28 @@ BitStream LoadBitStream() {
 // When the entry's bytes are used up the count may stay below 16; the bits FillBits holds are zeros.
 void StoreBitStream(BitStream in) {
   WorkArea& w = *Work;
-  EnsureBits(in, w.InputBuffer);
+  EnsureBits(in);
   uint32_t early = in.count >= 16 ? static_cast<uint32_t>(in.count - 16) >> 3 : 0;
   in.next -= early;
   in.count -= static_cast<int32_t>(early * 8);
   uint8_t bitCount = static_cast<uint8_t>(in.count & 7);
-  w.BitBuf = static_cast<uint16_t>(in.bits >> 48);
-  w.SubBitBuf = static_cast<uint8_t>((in.bits >> 40) & (0xFF00u >> bitCount));
+  w.BitBuf = PeekBits(in);
+  w.SubBitBuf = static_cast<uint8_t>((in.bits >> (WordBits - 24)) & (0xFF00u >> bitCount));
   w.BitCount = bitCount;
-  w.InputPos = in.next;
-  w.CompressedLeft = in.beyond + (in.end - in.next);
+  w.CompressedLeft = in.beyond + static_cast<uint32_t>(in.end - in.next);
+  // An empty buffer is kept as InputBufferSize or above, as the walk left it, when nothing was taken.
+  if (in.next != w.InputBuffer + InputBufferSize || w.InputPos < InputBufferSize)
+    w.InputPos = static_cast<uint32_t>(in.next - w.InputBuffer);
 }
 
 BitStream RefillBitStream(BitStream in) {
-  const uint8_t* buffer = Work->InputBuffer;
   for (;;) {
-    if (in.end - in.next >= 8) {
-      if (in.count <= 56) TakeEightBytes(in, buffer);
+    if (in.end - in.next >= static_cast<int32_t>(sizeof(BitWord))) {
+      if (in.count <= WordBits - 8) TakeWordBytes(in);
       return in;
     }
-    while (in.next != in.end && in.count <= 56) {
-      in.bits |= static_cast<uint64_t>(buffer[in.next]) << (56 - in.count);
+    while (in.next != in.end && in.count <= WordBits - 8) {
+      in.bits |= static_cast<BitWord>(*in.next) << (WordBits - 8 - in.count);
       ++in.next;
       in.count += 8;
     }
@@ -108,8 +111,8 @@ BitStream RefillBitStream(BitStream in) {
     }
     if (!RefillInputBuffer(Work->ArchiveFile, in.beyond)) AbortOnReadError();
     const uint32_t size = in.beyond < InputBufferSize ? in.beyond : InputBufferSize;
-    in.next = 0;
-    in.end = size;
+    in.next = Work->InputBuffer;
+    in.end = in.next + size;
     in.beyond -= size;
   }
 }

@@ -1,129 +1,20 @@
-// The block decoder of -lh4- to -lh7-: block headers with their three codes, then literals and matches
-// through the 65,536-byte window into the output sink.
+// The block decoder of -lh4- to -lh7-: literals and matches through the 65,536-byte window into the
+// output sink, under the codes of each block's header.
 #include <cstring>
-#include <iterator>
 
 #include "archive/format.h"
 #include "archive/sink.h"
 #include "decode/bit_reader.h"
+#include "decode/block_header.h"
 #include "decode/decoder.h"
 #include "decode/huffman_table.h"
 #include "startup/work_area.h"
 
 namespace {
 
-constexpr uint16_t LitLenSymbols = 510;
-constexpr uint8_t LitLenCountBits = 9;
-constexpr uint8_t LitLenTableBits = 12;
-constexpr uint16_t CodeLengthSymbols = 19;
-constexpr uint8_t CodeLengthCountBits = 5;
-constexpr uint8_t PtTableBits = 8;
-constexpr uint16_t ZeroRunAfterThird = 3;  // the code-length code's lengths carry a zero run after the third
-constexpr uint16_t NoZeroRun = 0;
-constexpr uint8_t BlockSizeBits = 16;
 constexpr uint16_t FirstMatchSymbol = 256;
 constexpr uint32_t MatchLengthBias = FirstMatchSymbol - 3;  // symbol 256 is a match of 3 bytes
 constexpr uint32_t WindowMask = WindowBytes - 1;
-
-// NP and PBIT of -lh4- to -lh7-, by method digit.
-struct MethodParameters {
-  uint16_t positionCodes;
-  uint16_t positionBits;
-};
-constexpr MethodParameters Methods[4] = {{14, 4}, {14, 4}, {17, 5}, {17, 5}};
-
-// Code-length symbols 0..2 stand for runs of zero lengths: base + a field of extra bits.
-struct ZeroRun {
-  uint8_t extraBits;
-  uint16_t base;
-};
-constexpr ZeroRun ZeroRuns[3] = {{0, 1}, {4, 3}, {9, 20}};
-constexpr uint16_t FirstLengthSymbol = 3;  // code-length symbols 3..18 are the lengths 1..16
-
-void StartDecoder(uint8_t digit) {
-  WorkArea& w = *Work;
-  const MethodParameters& method = Methods[(digit - '4') & 3];
-  w.PositionCodes = method.positionCodes;
-  w.PositionBits = method.positionBits;
-  w.BitBuf = 0;
-  w.SubBitBuf = 0;
-  w.BitCount = 0;
-  FillBits(16);
-  w.BlockLeft = 0;
-}
-
-// The one-symbol form of a code: no lengths, and every table entry names the symbol read next, which
-// then takes no bits. A symbol outside the alphabet could only lead lookups into stale trees.
-void ReadOneSymbol(uint16_t n, uint8_t bits, uint8_t* lengths, uint16_t* table, uint32_t tableSize) {
-  memset(lengths, 0, n);
-  const uint16_t symbol = GetBits(bits);
-  if (symbol >= n) RefuseBadTable();
-  for (uint32_t i = 0; i < tableSize; ++i) table[i] = symbol;
-}
-
-// A count field of 5 bits names at most 31 lengths; with the zero run after the third, at most the first
-// 31 entries of PtLengths are written.
-static_assert(sizeof(WorkArea::PtLengths) >= (1u << 5) - 1);
-
-// Reads the lengths of the code-length code (nn 19) or the position code (nn NP) and builds PtTable.
-// A count above nn is allowed: the lengths past the alphabet are read and left unused.
-void ReadPtLengths(uint16_t nn, uint8_t nbit, uint16_t zeroRunAfter) {
-  WorkArea& w = *Work;
-  uint16_t count = GetBits(nbit);
-  if (count == 0) return ReadOneSymbol(nn, nbit, w.PtLengths, w.PtTable, std::size(w.PtTable));
-  uint32_t i = 0;
-  while (i < count) {
-    uint32_t length = GetBits(3);
-    if (length == 7) {
-      uint32_t ones = 0;
-      while (ones < 16 && (w.BitBuf & (0x8000u >> ones)) != 0) ++ones;
-      length += ones;
-      FillBits(static_cast<uint8_t>(ones + 1));
-    }
-    w.PtLengths[i++] = static_cast<uint8_t>(length);
-    if (i == zeroRunAfter) {
-      uint32_t zeros = GetBits(2);
-      memset(w.PtLengths + i, 0, zeros);
-      i += zeros;
-    }
-  }
-  if (i < nn) memset(w.PtLengths + i, 0, nn - i);
-  BuildDecodeTable(nn, w.PtLengths, PtTableBits, w.PtTable);
-}
-
-// Reads the literal/length code's lengths through the code-length code in PtTable and builds LitLenTable.
-void ReadLitLenLengths() {
-  WorkArea& w = *Work;
-  uint16_t count = GetBits(LitLenCountBits);
-  if (count == 0)
-    return ReadOneSymbol(LitLenSymbols, LitLenCountBits, w.LitLenLengths, w.LitLenTable, std::size(w.LitLenTable));
-  if (count > LitLenSymbols) RefuseBadTable();
-  uint32_t i = 0;
-  while (i < count) {
-    uint16_t symbol = LookupSymbol(w.PtTable, PtTableBits, CodeLengthSymbols, w.BitBuf);
-    FillBits(w.PtLengths[symbol]);
-    if (symbol >= FirstLengthSymbol) {
-      w.LitLenLengths[i++] = static_cast<uint8_t>(symbol - (FirstLengthSymbol - 1));
-      continue;
-    }
-    const ZeroRun& run = ZeroRuns[symbol];
-    uint32_t zeros = run.base + GetBits(run.extraBits);
-    if (zeros > LitLenSymbols - i) RefuseBadTable();
-    memset(w.LitLenLengths + i, 0, zeros);
-    i += zeros;
-  }
-  memset(w.LitLenLengths + i, 0, LitLenSymbols - i);
-  BuildDecodeTable(LitLenSymbols, w.LitLenLengths, LitLenTableBits, w.LitLenTable);
-}
-
-void ReadBlockHeader() {
-  WorkArea& w = *Work;
-  w.BlockLeft = GetBits(BlockSizeBits);
-  ReadPtLengths(CodeLengthSymbols, CodeLengthCountBits, ZeroRunAfterThird);
-  ReadLitLenLengths();
-  // The position code replaces the code-length code in PtTable for the rest of the block.
-  ReadPtLengths(w.PositionCodes, static_cast<uint8_t>(w.PositionBits), NoZeroRun);
-}
 
 // Copies of the block's two code tables in which each entry that holds a symbol also holds the
 // symbol's code length, so that one load gives both.
@@ -132,16 +23,32 @@ struct FoldedTables {
   uint16_t position[1u << PtTableBits];
 };
 
-// A folded entry: the symbol in bits 6..14, Resolved, and the code length in bits 0..4, so that the
-// length is at hand without a shift; 0 for an entry that leads into a tree.
-constexpr uint16_t Resolved = 0x20;
-constexpr uint32_t FoldedSymbolShift = 6;
-constexpr uint16_t FoldedLengthMask = 0x1F;
+// A folded entry: the symbol in bits 0..8 and its code length in bits 9..13, or TreeEntry where the code
+// goes on into a tree. A literal (symbol below 256) is the one kind of entry with bit 8 clear, so one test
+// finds it and leaves its byte in the entry's low byte.
+constexpr uint32_t FoldedSymbolMask = 0x1FF;
+constexpr uint32_t FoldedLengthShift = 9;
+constexpr uint32_t NotALiteral = 0x100;
+constexpr uint16_t TreeEntry = 0xFFFF;
+static_assert((16u << FoldedLengthShift | FoldedSymbolMask) < TreeEntry);
 
-void FoldLengths(const uint16_t* table, const uint8_t* lengths, uint16_t n, uint32_t size, uint16_t* folded) {
-  for (uint32_t i = 0; i < size; ++i) {
+// A symbol with a code of length bits, 1 up to the table's width, fills 2^(width - length) entries from
+// a multiple of that, as the table builder hands canonical codes out; each such run is folded at once.
+// Other entries are folded one by one: symbols of the one-symbol form, and those of a table that an
+// all-zero set left as it was, have length 0 and need not lie in runs.
+void FoldLengths(const uint16_t* table, const uint8_t* lengths, uint16_t n, uint32_t tableBits, uint16_t* folded) {
+  const uint32_t size = 1u << tableBits;
+  for (uint32_t i = 0; i < size;) {
     const uint16_t symbol = table[i];
-    folded[i] = symbol < n ? static_cast<uint16_t>((symbol << FoldedSymbolShift) | Resolved | lengths[symbol]) : 0;
+    if (symbol >= n) {
+      folded[i++] = TreeEntry;
+      continue;
+    }
+    const uint32_t length = lengths[symbol];
+    const uint16_t entry = static_cast<uint16_t>(length << FoldedLengthShift | symbol);
+    uint32_t end = length - 1 < tableBits ? i + (1u << (tableBits - length)) : i + 1;
+    if (end > size) end = size;
+    while (i < end) folded[i++] = entry;
   }
 }
 
@@ -150,49 +57,35 @@ void FoldLengths(const uint16_t* table, const uint8_t* lengths, uint16_t n, uint
 uint32_t StartBlock(FoldedTables& folded) {
   WorkArea& w = *Work;
   ReadBlockHeader();
-  FoldLengths(w.LitLenTable, w.LitLenLengths, LitLenSymbols, 1u << LitLenTableBits, folded.litLen);
-  FoldLengths(w.PtTable, w.PtLengths, w.PositionCodes, 1u << PtTableBits, folded.position);
+  FoldLengths(w.LitLenTable, w.LitLenLengths, LitLenSymbols, LitLenTableBits, folded.litLen);
+  FoldLengths(w.PtTable, w.PtLengths, w.PositionCodes, PtTableBits, folded.position);
   return w.BlockLeft == 0 ? 65536u : w.BlockLeft;
 }
 
 // The symbol loop's helpers take the register form by reference and must be inlined, so that it
-// stays in registers.
+// stays in registers. They reach the WorkArea only off the common path: a store into the window may
+// change any byte, the global pointer to the WorkArea included, so each use reloads it.
 
-// Looks a symbol up through a folded table, falling back to the tree walk for long codes.
-[[gnu::always_inline]] inline uint32_t DecodeSymbol(BitStream& in, const uint8_t* inputBuffer, const uint16_t* folded,
-                                                    const uint16_t* table, const uint8_t* lengths, uint8_t tableBits,
-                                                    uint16_t n) {
-  EnsureBits(in, inputBuffer);
-  const uint16_t entry = folded[in.bits >> (64 - tableBits)];
-  if (entry & Resolved) [[likely]] {
-    DropBits(in, entry & FoldedLengthMask);
-    return entry >> FoldedSymbolShift;
+// Consumes the code of a folded entry's symbol and returns the symbol, walking the tree for a long code.
+[[gnu::always_inline]] inline uint32_t ResolveSymbol(BitStream& in, uint32_t entry, bool position) {
+  if (entry != TreeEntry) [[likely]] {
+    DropBits(in, entry >> FoldedLengthShift);
+    return entry & FoldedSymbolMask;
   }
-  const uint16_t symbol = LookupSymbol(table, tableBits, n, PeekBits(in));
-  DropBits(in, lengths[symbol]);
-  return symbol;
-}
-
-// The next literal/length symbol, after a new block header when the block is used up.
-[[gnu::always_inline]] inline uint32_t DecodeLitLen(BitStream& in, uint32_t& blockLeft, FoldedTables& folded) {
+  EnsureBits(in);  // a tree walk looks at all 16 bits
   const WorkArea& w = *Work;
-  if (blockLeft == 0) {
-    StoreBitStream(in);
-    blockLeft = StartBlock(folded);
-    in = LoadBitStream();
-  }
-  --blockLeft;
-  return DecodeSymbol(in, w.InputBuffer, folded.litLen, w.LitLenTable, w.LitLenLengths, LitLenTableBits,
-                      LitLenSymbols);
+  const uint16_t symbol = position ? LookupSymbol(w.PtTable, PtTableBits, w.PositionCodes, PeekBits(in))
+                                   : LookupSymbol(w.LitLenTable, LitLenTableBits, LitLenSymbols, PeekBits(in));
+  DropBits(in, position ? w.PtLengths[symbol] : w.LitLenLengths[symbol]);
+  return symbol;
 }
 
 // The position of a match: 0 or 1, or 2^(j-1) plus j-1 extra bits.
 [[gnu::always_inline]] inline uint32_t DecodePosition(BitStream& in, const FoldedTables& folded) {
-  const WorkArea& w = *Work;
-  const uint32_t j = DecodeSymbol(in, w.InputBuffer, folded.position, w.PtTable, w.PtLengths, PtTableBits,
-                                  w.PositionCodes);
+  EnsureBits<PtTableBits>(in);
+  const uint32_t j = ResolveSymbol(in, folded.position[TopBits(in, PtTableBits)], true);
   if (j <= 1) return j;
-  return (1u << (j - 1)) + TakeBits(in, j - 1, w.InputBuffer);
+  return (1u << (j - 1)) + TakeBits(in, j - 1);
 }
 
 void HandWindowToSink(uint32_t length, uint32_t done, uint32_t total) {
@@ -200,29 +93,55 @@ void HandWindowToSink(uint32_t length, uint32_t done, uint32_t total) {
   if (IsOpenFile(Work->OutputFile)) ShowProgress(done, total);
 }
 
+// Copies size bytes (at most 8) in one load and one store, so source and destination may overlap.
+template <uint32_t size>
+[[gnu::always_inline]] inline void CopyAtOnce(uint8_t* to, const uint8_t* source) {
+  uint8_t bytes[size];
+  memcpy(bytes, source, size);
+  memcpy(to, bytes, size);
+}
+
 // Copies a match that neither wraps nor fills the window, one byte after the other in effect, so a match
-// nearer than its length repeats what it has just written.
+// nearer than its length repeats what it has just written. No byte past the match is touched: the
+// window beyond it is the history that later matches read.
 [[gnu::always_inline]] inline void CopyMatchWithin(uint8_t* window, uint32_t from, uint32_t length, uint32_t fill) {
   uint8_t* to = window + fill;
   const uint8_t* source = window + from;
-  uint32_t distance = fill - from;
-  if (from >= fill || distance >= length) {
-    // No overlap, or the source lies ahead of the destination where a forward copy reads only
-    // bytes it has not yet written: both are what memmove does.
-    memmove(to, source, length);
-  } else if (distance == 1) {
-    memset(to, source[0], length);
-  } else {
-    uint32_t k = 0;
-    if (distance >= 8) {
-      for (; k + 8 <= length; k += 8) memcpy(to + k, source + k, 8);
+  // from - fill + 7, below 15 when the source starts less than eight bytes before or after the destination.
+  const uint32_t near = from + 7 - fill;
+  if (near < 15) {
+    if (near == 6) {  // the byte just before: a run of it, four at a time, the last four flush with the end
+      const uint32_t four = source[0] * 0x01010101u;
+      if (length < 4) {
+        memcpy(to, &four, 3);
+      } else {
+        for (uint32_t k = 0; k + 4 < length; k += 4) memcpy(to + k, &four, 4);
+        memcpy(to + length - 4, &four, 4);
+      }
+    } else {
+      for (uint32_t k = 0; k < length; ++k) to[k] = source[k];
     }
-    for (; k < length; ++k) to[k] = source[k];
+    return;
+  }
+  // Pieces of up to eight bytes, each read whole before it is written. With the source at least eight
+  // bytes behind, every byte a piece reads is final already; with it at least eight bytes ahead, none has
+  // been overwritten yet. So pieces may overlap each other, and the last one is placed flush with the
+  // match's end. Matches are at least 3 bytes long here.
+  if (length >= 8) {
+    uint32_t k = 0;
+    for (; k + 8 < length; k += 8) CopyAtOnce<8>(to + k, source + k);
+    CopyAtOnce<8>(to + length - 8, source + length - 8);
+  } else if (length >= 4) {
+    CopyAtOnce<4>(to, source);
+    CopyAtOnce<4>(to + length - 4, source + length - 4);
+  } else {
+    CopyAtOnce<2>(to, source);
+    CopyAtOnce<2>(to + length - 2, source + length - 2);
   }
 }
 
-// Copies a match whose source wraps or which fills the window, handing each full window to the sink.
-// Returns the new fill.
+// Copies a match whose source wraps, or which fills the window or ends the entry, handing each full
+// window to the sink. Returns the new fill.
 uint32_t CopyMatchAcrossEnd(uint32_t from, uint32_t length, uint32_t fill, uint32_t done, uint32_t total) {
   uint8_t* window = Work->Window;
   for (uint32_t k = 0; k < length; ++k) {
@@ -233,6 +152,12 @@ uint32_t CopyMatchAcrossEnd(uint32_t from, uint32_t length, uint32_t fill, uint3
     }
   }
   return fill;
+}
+
+// How far the window may fill before the loop must stop: its end, or the entry's end if that comes first.
+uint32_t StopAt(uint32_t total, uint32_t windowStart) {
+  const uint32_t remaining = total - windowStart;
+  return remaining < WindowBytes ? remaining : WindowBytes;
 }
 
 }  // namespace
@@ -247,48 +172,100 @@ void DecodeEntry() {
   w.WindowSize = WindowBytes;
   StartDecoder(header[MethodCharOffset]);
 
-  uint8_t* window = w.Window;
-  uint32_t done = 0;
-  uint32_t fill = 0;
+  uint8_t* const window = w.Window;
+  // The bytes done are windowStart + fill, where fill = out - window: those before the window's current
+  // round and those in it. stop is the fill at which the loop must look up: the window's end, or the
+  // entry's if that comes first.
+  uint32_t windowStart = 0;
+  uint8_t* out = window;
+  uint32_t stop = StopAt(total, windowStart);
+  // The fill at which the block's symbols run out if all that are left are literals, one byte each; a
+  // match of length bytes moves it on by length - 1. So one test a literal serves the block, the window
+  // and the entry.
+  uint32_t blockEnd = 0;
   FoldedTables folded;
   BitStream in = LoadBitStream();
-  uint32_t blockLeft = 0;
   // The register form reads the file later than FillBits would, at the next symbol's EnsureBits. Before
   // the window goes to the sink it catches up, so that reads, chunks and progress (with its Cancel) keep
   // the order in which the byte-wise reader makes them.
-  while (done < total) {
-    uint32_t symbol = DecodeLitLen(in, blockLeft, folded);
-    if (symbol < FirstMatchSymbol) {
-      window[fill++] = static_cast<uint8_t>(symbol);
-      if (fill == WindowBytes) {
-        EnsureBits(in, w.InputBuffer);
-        HandWindowToSink(WindowBytes, done + 1, total);
-        fill = 0;
-      }
-      ++done;
+  for (;;) {
+    uint32_t fill = static_cast<uint32_t>(out - window);
+    if (fill == stop) {
+      // Only a literal leaves the window full here; a match that fills it hands it on itself.
+      if (fill != WindowBytes) break;
+      EnsureBits(in);
+      HandWindowToSink(WindowBytes, windowStart + WindowBytes, total);
+      windowStart += WindowBytes;
+      blockEnd -= WindowBytes;
+      out = window;
+      stop = StopAt(total, windowStart);
       continue;
     }
-    uint32_t length = symbol - MatchLengthBias;
-    uint32_t from = (fill - DecodePosition(in, folded) - 1) & WindowMask;
-    // A match that would run past the entry's size is cut there, so the output is never longer
-    // than the header says.
-    if (length > total - done) length = total - done;
-    done += length;
-    if (fill + length < WindowBytes && from + length <= WindowBytes) [[likely]] {
-      CopyMatchWithin(window, from, length, fill);
-      fill += length;
-    } else {
-      EnsureBits(in, w.InputBuffer);
+    if (fill == blockEnd) {
+      StoreBitStream(in);
+      blockEnd = fill + StartBlock(folded);
+      in = LoadBitStream();
+    }
+    const uint8_t* runEnd = window + (blockEnd < stop ? blockEnd : stop);
+    for (;;) {
+      // A lookup needs only the table's width; a code that goes on into a tree gets the rest.
+      EnsureBits<LitLenTableBits>(in);
+      const uint32_t entry = folded.litLen[TopBits(in, LitLenTableBits)];
+      if ((entry & NotALiteral) == 0) [[likely]] {
+        DropBits(in, entry >> FoldedLengthShift);
+        out[0] = static_cast<uint8_t>(entry);
+        out += 1;
+        if (out == runEnd) break;
+        continue;
+      }
+      uint32_t symbol;
+      if (entry != TreeEntry) [[likely]] {  // a match, as bit 8 is set
+        DropBits(in, entry >> FoldedLengthShift);
+        symbol = entry & FoldedSymbolMask;
+      } else {
+        symbol = ResolveSymbol(in, entry, false);
+        if (symbol < FirstMatchSymbol) {  // a literal with a code longer than the table's width
+          *out++ = static_cast<uint8_t>(symbol);
+          if (out == runEnd) break;
+          continue;
+        }
+      }
+      fill = static_cast<uint32_t>(out - window);
+      uint32_t length = symbol - MatchLengthBias;
+      const uint32_t from = (fill - DecodePosition(in, folded) - 1) & WindowMask;
+      // Short of stop the match neither fills the window nor reaches the entry's end.
+      if (fill + length < stop && from + length <= WindowBytes) [[likely]] {
+        CopyMatchWithin(window, from, length, fill);
+        out += length;
+        blockEnd += length - 1;
+        runEnd = window + (blockEnd < stop ? blockEnd : stop);
+        if (out == runEnd) break;
+        continue;
+      }
+      // A match that would run past the entry's size is cut there, so the output is never longer
+      // than the header says.
+      const uint32_t left = total - windowStart - fill;
+      if (length > left) length = left;
+      EnsureBits(in);
+      const uint32_t symbolsLeft = blockEnd - fill - 1;
+      const uint32_t done = windowStart + fill + length;
       fill = CopyMatchAcrossEnd(from, length, fill, done, total);
+      windowStart = done - fill;
+      out = window + fill;
+      blockEnd = fill + symbolsLeft;
+      stop = StopAt(total, windowStart);
+      break;
     }
   }
   StoreBitStream(in);
+  const uint32_t fill = static_cast<uint32_t>(out - window);
+  const uint32_t done = windowStart + fill;
   if (fill != 0) {
     // The count shown is done + fill (past the total, so 100%), saturated for entries near 4 GiB.
     uint32_t shown = done + fill < done ? UINT32_MAX : done + fill;
     HandWindowToSink(fill, shown, total);
   }
-  w.BlockLeft = static_cast<uint16_t>(blockLeft);
+  w.BlockLeft = static_cast<uint16_t>(blockEnd - fill);
   w.BytesDone = done;
   w.WindowFill = fill;
 }

@@ -155,7 +155,7 @@ TEST_F(BitReaderTest, RegisterFormHandsBackTheWorkAreaState) {
     uint32_t step = 0;
     for (uint64_t consumed = 0; consumed < uint64_t{size} * 8 + 400; ++step) {
       const uint32_t width = (step * 7 + size) % 17;
-      EnsureBits(in, fast->InputBuffer);
+      EnsureBits(in);
       ASSERT_EQ(PeekBits(in), StreamBits16(data, consumed)) << size << " step " << step;
       DropBits(in, width);
       Work = &reference;

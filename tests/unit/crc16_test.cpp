@@ -1,4 +1,5 @@
-// crc16: the published check value, and the wide form agreeing with the table form at every length and start.
+// crc16: the published check value, and the wide form agreeing with the table form at every length and start
+// and through every entry of its slices.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -21,4 +22,9 @@ TEST(Crc16, CheckValueAndWideFormAgree) {
       EXPECT_EQ(UpdateCrcWide(start, data.data() + 3, length), UpdateCrc(table, start, data.data() + 3, length))
           << length << " from " << start;
   EXPECT_EQ(UpdateCrcWide(0, data.data(), 1000), UpdateCrc(table, 0, data.data(), 1000));
+  // Eight equal bytes v look up entry v of every slice.
+  for (uint32_t v = 0; v < 256; ++v) {
+    const std::vector<uint8_t> same(8, static_cast<uint8_t>(v));
+    EXPECT_EQ(UpdateCrcWide(0, same.data(), 8), UpdateCrc(table, 0, same.data(), 8)) << v;
+  }
 }
