@@ -6,8 +6,8 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$root/build/bench
 runs=${1:-3}
-corpus_bytes=$((40 * 1024 * 1024))
-mkdir -p "$work/corpus"
+# shellcheck source=corpus.sh
+source "$root/bench/corpus.sh"
 
 # Our core in two builds: -O2, and -Os as the stub is built.
 build_core() {  # name, optimisation flag
@@ -20,22 +20,7 @@ build_core() {  # name, optimisation flag
 build_core core-O2 -O2 || { echo "decode_bench: the -O2 build failed"; exit 0; }
 build_core core-Os -Os || { echo "decode_bench: the -Os build failed"; exit 0; }
 
-if [ ! -s "$work/corpus/text.txt" ]; then
-  # Licences, some man pages, then the plain-text files of the documentation.
-  { cat /usr/share/common-licenses/* 2>/dev/null
-    find /usr/share/man -type f -name '*.gz' | sort | head -n 3000 | xargs -r zcat 2>/dev/null
-    find /usr/share/doc -type f ! -name '*.gz' -size -4M | sort | while IFS= read -r f; do
-      if grep -Iq . "$f"; then cat "$f" || break; fi; done
-  } | head -c "$corpus_bytes" >"$work/corpus/text.txt"
-fi
-if [ ! -s "$work/corpus/binary.bin" ]; then
-  find /usr/bin /usr/lib -type f -size +16k -size -8M 2>/dev/null | sort | while IFS= read -r f; do
-    if [ "$(head -c 4 "$f" 2>/dev/null | od -An -tx1 | tr -d ' ')" = 7f454c46 ]; then cat "$f" || break; fi; done |
-    head -c "$corpus_bytes" >"$work/corpus/binary.bin"
-fi
-if [ ! -s "$work/corpus/random.bin" ]; then
-  { head -c $((corpus_bytes - 4 * 1024 * 1024)) /dev/urandom; head -c $((4 * 1024 * 1024)) /dev/zero; } >"$work/corpus/random.bin"
-fi
+make_corpora "$work/corpus"
 
 for corpus in text.txt binary.bin random.bin; do
   for digit in 5 7; do
