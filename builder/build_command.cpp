@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "archive_reader.h"
+#include "entry_packer.h"
 #include "lzh_writer.h"
 
 namespace {
@@ -120,14 +121,19 @@ BuildSummary AppendExistingArchive(const Bytes& archive, const std::vector<Parse
   return summary;
 }
 
-BuildSummary AppendNewArchive(const std::vector<LzhEntry>& reserved, const std::vector<SourceItem>& items,
-                              bool checkWord, InstallerWriter& writer) {
+BuildSummary AppendNewArchive(const BuildRequest& request, const std::vector<LzhEntry>& reserved,
+                              const std::vector<SourceItem>& items, InstallerWriter& writer) {
   uint64_t dataBytes = 0;
+  for (const LzhEntry& entry : reserved) dataBytes += entry.Data.size();
   for (const SourceItem& item : items) dataBytes += item.Size;
   CheckInstallerSize(writer.Size() + dataBytes);  // before reading gigabytes that could not fit anyway
 
+  std::vector<EntrySource> sources;
+  for (const LzhEntry& entry : reserved) sources.push_back({entry.Data.size(), [&entry] { return entry; }});
+  for (const SourceItem& item : items) sources.push_back({item.Size, [&item] { return EntryFor(item); }});
+
   BuildSummary summary;
-  if (checkWord) writer.Append(Bytes(CheckWordSize, 0));  // patched once every data CRC is known
+  if (request.CheckWord) writer.Append(Bytes(CheckWordSize, 0));  // patched once every data CRC is known
   auto append = [&](const LzhEntry& entry) {
     const Bytes encoded = EncodeEntry(entry);
     CheckInstallerSize(writer.Size() + encoded.size() + 1);
@@ -135,10 +141,11 @@ BuildSummary AppendNewArchive(const std::vector<LzhEntry>& reserved, const std::
     summary.CheckWord ^= EntryDataCrc(entry);
     ++summary.Entries;
   };
-  for (const LzhEntry& entry : reserved) append(entry);
-  for (const SourceItem& item : items) append(EntryFor(item));
+  ThreadPool pool(request.Threads);
+  ProgressMeter progress(request.Progress, sources.size(), dataBytes);
+  PackEntries(sources, request.Encoder, pool, progress, append);
   writer.Append(Bytes{0});  // end marker
-  if (checkWord) writer.PatchArchive(0, CheckWordBytes(summary.CheckWord));
+  if (request.CheckWord) writer.PatchArchive(0, CheckWordBytes(summary.CheckWord));
   return summary;
 }
 
@@ -165,5 +172,5 @@ BuildSummary RunBuild(const BuildRequest& request) {
   const std::vector<LzhEntry> reserved = ReservedEntries(request);
   const std::vector<SourceItem> items = ScanPaths(request.Paths);
   InstallerWriter writer(request.StubPath, request.OutputPath, SettingsFor(request));
-  return Finish(writer, AppendNewArchive(reserved, items, request.CheckWord, writer));
+  return Finish(writer, AppendNewArchive(request, reserved, items, writer));
 }

@@ -2,11 +2,13 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "folder_scan.h"
 #include "installer.h"
+#include "lzh_encoder.h"
 
 struct BuildRequest {
   std::string OutputPath;
@@ -17,6 +19,9 @@ struct BuildRequest {
   std::optional<std::string> ScriptPath; // file whose bytes become the "$" entry
   std::optional<std::string> ArchivePath;
   std::vector<PathArgument> Paths;
+  EncoderSettings Encoder;               // the method and level for the entries' data
+  unsigned Threads = 0;                  // 0: one per core
+  std::ostream* Progress = nullptr;      // where a long build shows how far it is; none when null
 };
 
 struct BuildSummary {

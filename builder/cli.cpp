@@ -30,7 +30,23 @@ constexpr const char* HelpText =
     "  --restore-attributes    give extracted files the entries' attributes\n"
     "  --check-word            begin the archive with a check word the installer verifies\n"
     "  --question TEXT         ask TEXT (Yes/No) before the dialog opens\n"
-    "  --script FILE           setup script run before the dialog opens\n";
+    "  --script FILE           setup script run before the dialog opens\n"
+    "  --method lh0|lh5|lh6|lh7  compression of the entries' data (default lh7; lh0 stores)\n"
+    "  --level fast|normal|best  effort spent on compression (default normal)\n"
+    "  --threads N             threads that compress (default: one per core)\n";
+
+constexpr unsigned MaxThreads = 1024;
+
+unsigned ParseThreads(const std::string& text) {
+  unsigned threads = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || threads > MaxThreads) threads = MaxThreads + 1;
+    else threads = threads * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (text.empty() || threads == 0 || threads > MaxThreads)
+    throw std::invalid_argument("--threads takes a number from 1 to " + std::to_string(MaxThreads) + ", not '" + text + "'");
+  return threads;
+}
 
 struct OptionRule {
   const char* LongName;   // without the leading "--"; nullptr for a short-only option
@@ -59,6 +75,9 @@ constexpr OptionRule BuildOptions[] = {
     {"restore-attributes", 0, false, false,
      [](BuildRequest& r, const std::string&) { r.Settings.RestoreAttributes = 1; }},
     {"check-word", 0, false, false, [](BuildRequest& r, const std::string&) { r.CheckWord = true; }},
+    {"method", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Encoder.MethodDigit = ParseMethod(v); }},
+    {"level", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Encoder.Level = ParseLevel(v); }},
+    {"threads", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Threads = ParseThreads(v); }},
 };
 
 [[noreturn]] void Refuse(const std::string& problem) { throw std::invalid_argument(problem); }
@@ -130,7 +149,7 @@ std::string DefaultStubPath(const std::string& programFolder) {
 }
 
 int RunMksfx(const std::vector<std::string>& arguments, const std::string& programFolder, std::ostream& out,
-             std::ostream& err) {
+             std::ostream& err, bool terminal) {
   if (arguments.empty()) {
     err << "mksfx: no subcommand given\n" << HelpText;
     return 2;
@@ -145,8 +164,8 @@ int RunMksfx(const std::vector<std::string>& arguments, const std::string& progr
     return 2;
   }
   try {
-    const BuildRequest request =
-        ParseBuildArguments({arguments.begin() + 1, arguments.end()}, DefaultStubPath(programFolder));
+    BuildRequest request = ParseBuildArguments({arguments.begin() + 1, arguments.end()}, DefaultStubPath(programFolder));
+    if (terminal) request.Progress = &err;
     const BuildSummary summary = RunBuild(request);
     out << "mksfx: wrote " << request.OutputPath << ": " << summary.Entries << (summary.Entries == 1 ? " entry, " : " entries, ") << summary.InstallerBytes
         << " bytes (archive of " << summary.ArchiveBytes << " bytes at offset " << summary.ArchiveOffset << ")\n";

@@ -158,8 +158,9 @@ TEST_F(MksfxTest, FlagsDefaultToZeroAndEmptyTextFields) {
 
 TEST_F(MksfxTest, EntriesComeInOrderWithNamesTimesAndAttributes) {
   WriteFile(Path("setup.script"), "$WindowTitle=Scripted\r\n");
-  const Outcome outcome = Build({"--question", "Install?", "--script", Path("setup.script"), "-C", Path("src"),
-                                 "readme.txt", "docs/"});
+  // Stored, so that each entry's bytes can be compared where they stand.
+  const Outcome outcome = Build({"--method", "lh0", "--question", "Install?", "--script", Path("setup.script"), "-C",
+                                 Path("src"), "readme.txt", "docs/"});
   ASSERT_EQ(outcome.Status, 0) << outcome.Err;
   const Bytes archive = ArchiveOf(Path("out/setup.exe"));
   const std::vector<ParsedEntry> entries = ReadArchiveHeaders(archive);
