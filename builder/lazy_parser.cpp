@@ -9,6 +9,8 @@ namespace {
 
 // A three-byte match far back costs more than its three literals; how far is worth it.
 constexpr uint32_t FarthestShortMatch = 4096;
+// Waiting a byte for a better match costs a literal.
+constexpr int LiteralScore = 4;
 
 bool WorthTaking(const Match& match) {
   return match.Length > MinMatch || (match.Length == MinMatch && match.Position < FarthestShortMatch);
@@ -19,7 +21,7 @@ bool WorthTaking(const Match& match) {
 std::vector<Token> LazyParse(const uint8_t* data, size_t start, size_t end, const MethodLimits& limits,
                              const LazyParameters& parameters) {
   std::vector<Token> tokens;
-  tokens.reserve((end - start) / 3 + 16);
+  tokens.reserve((end - start) / 2 + 16);
   HashChains chains(data, end, limits.WindowSize);
   const size_t primed = start > limits.WindowSize ? start - limits.WindowSize : 0;
   for (size_t pos = primed; pos < start; ++pos) chains.Insert(static_cast<uint32_t>(pos));
@@ -45,7 +47,7 @@ std::vector<Token> LazyParse(const uint8_t* data, size_t start, size_t end, cons
       chains.Insert(static_cast<uint32_t>(pos));
       const uint32_t depth = current.Length >= parameters.Good ? parameters.Depth / 4 + 1 : parameters.Depth;
       const Match next = find(pos + 1, depth);
-      if (next.Length > current.Length) {
+      if (next.Length > 0 && MatchScore(next) > MatchScore(current) + LiteralScore) {
         tokens.push_back(LiteralToken(data[pos]));
         ++pos;
         current = next;

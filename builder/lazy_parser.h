@@ -9,7 +9,7 @@
 struct LazyParameters {
   uint32_t Depth;        // candidates looked at for one position
   uint32_t Nice;         // a match this long is taken without looking further
-  uint32_t Lazy;         // a match shorter than this is held back to see whether the next byte starts a longer one
+  uint32_t Lazy;         // a match shorter than this is held back to see whether the next byte starts a better one
   uint32_t Good;         // after a match this long the next search looks at a quarter of the candidates
 };
 

@@ -1,6 +1,7 @@
-// Hash chains over the method's window: the longest earlier match at a position, nearest first on equal length.
+// Hash chains over the method's window: the best earlier match at a position, weighing length against distance.
 #pragma once
 #include <cstddef>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,12 @@ struct Match {
   uint32_t Length = 0;    // 0 when none of at least MinMatch bytes was found
   uint32_t Position = 0;  // distance - 1
 };
+
+// What a match is worth to the lazy parse, in bits: about four for each byte it covers, less the extra bits its
+// position costs. A farther match must be enough longer to be taken.
+inline int MatchScore(const Match& match) {
+  return 4 * static_cast<int>(match.Length) - static_cast<int>(std::bit_width(match.Position));
+}
 
 // Length of the common prefix of a and b, at most limit bytes.
 inline uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t limit);
@@ -22,21 +29,29 @@ class HashChains {
   // Makes pos findable from later positions; every position that may be matched must be inserted in order.
   void Insert(uint32_t pos) {
     if (pos + MinMatch > Size) return;
-    const uint32_t h = Hash(pos);
+    Recent[Hash3(pos)] = pos;
+    if (pos + 4 > Size) return;
+    const uint32_t h = Hash4(pos);
     Previous[pos & RingMask] = Head[h];
     Head[h] = pos;
   }
-  // The longest match at pos of at most maxLength bytes, looking at no more than depth candidates and stopping at
-  // one of nice bytes. Call before Insert(pos).
+  // The match at pos of at most maxLength bytes with the best score: the nearest earlier occurrence of its first
+  // three bytes, then up to depth candidates that share four, stopping at one of nice bytes. Call before Insert(pos).
   Match Find(uint32_t pos, uint32_t maxLength, uint32_t depth, uint32_t nice) const;
 
  private:
   static constexpr unsigned HashBits = 16;
+  static constexpr unsigned RecentBits = 14;
   static constexpr uint32_t RingMask = 0xFFFF;
   static constexpr uint32_t None = UINT32_MAX;
 
-  uint32_t Hash(uint32_t pos) const {
+  uint32_t Hash3(uint32_t pos) const {
     const uint32_t key = Data[pos] | (Data[pos + 1] << 8) | (Data[pos + 2] << 16);
+    return (key * 2654435761u) >> (32 - RecentBits);
+  }
+  uint32_t Hash4(uint32_t pos) const {
+    uint32_t key;
+    __builtin_memcpy(&key, Data + pos, 4);
     return (key * 2654435761u) >> (32 - HashBits);
   }
 
@@ -45,6 +60,7 @@ class HashChains {
   uint32_t Window;
   std::vector<uint32_t> Head;
   std::vector<uint32_t> Previous;
+  std::vector<uint32_t> Recent;
 };
 
 inline uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
