@@ -1,5 +1,6 @@
 // Writes the compressed stream most significant bit first, and joins separately written pieces bit-exactly.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +19,7 @@ class BitWriter {
     PendingBits += count;
     if (PendingBits >= 32) Spill();
   }
-  uint64_t BitsWritten() const { return Out.size() * 8 + PendingBits; }
+  void Reserve(size_t bytes) { Out.reserve(bytes); }
   BitString Finish();
 
  private:

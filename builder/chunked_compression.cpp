@@ -11,8 +11,9 @@ ChunkedCompression::ChunkedCompression(const Bytes& data, const EncoderSettings&
     return;
   }
   // The cuts depend on the data's size alone, so the stream is the same for any number of threads.
-  for (size_t start = 0; start < data.size(); start += ChunkBytes) {
-    const size_t end = std::min(data.size(), start + ChunkBytes);
+  const size_t chunk = std::max<size_t>(settings.ChunkSize, 1);
+  for (size_t start = 0; start < data.size(); start += chunk) {
+    const size_t end = std::min(data.size(), start + chunk);
     Chunks.push_back(pool.Submit([&data, start, end, settings, done] {
       BitString bits = EncodeChunk(data.data(), start, end, settings);
       if (done != nullptr) *done += end - start;
@@ -48,6 +49,10 @@ std::optional<Bytes> ChunkedCompression::Finish() {
   }
   Chunks.clear();
   if (failure) std::rethrow_exception(failure);
+  size_t bytes = 0;
+  for (const BitString& part : parts) bytes += part.Data.size();
+  if (bytes >= Size + parts.size()) return std::nullopt;  // joined, they lose at most a byte per seam
+  stream.Data.reserve(bytes);
   for (const BitString& part : parts) {
     AppendBits(stream, part);
     if (stream.Data.size() >= Size) return std::nullopt;

@@ -1,9 +1,11 @@
 // The LZH encoder: a method and a level turn data into the compressed stream of one entry, in independent chunks.
 #include "lzh_encoder.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "best_encoder.h"
+#include "chunk_probe.h"
 #include "block_splitter.h"
 #include "block_writer.h"
 #include "lazy_parser.h"
@@ -12,8 +14,9 @@ namespace {
 
 constexpr LazyParameters FastParse{4, 32, 0, 0};
 constexpr LazyParameters NormalParse{48, 128, 32, 16};
-constexpr size_t FastSplitUnit = 16384;
-constexpr size_t NormalSplitUnit = 4096;
+constexpr size_t FastSplitUnit = 4096;
+constexpr size_t NormalSplitUnit = 2048;
+constexpr size_t NormalSplitStep = 128;
 
 void WriteBlocks(BitWriter& out, const std::vector<Token>& tokens, const std::vector<size_t>& ends,
                  const MethodLimits& limits) {
@@ -22,6 +25,17 @@ void WriteBlocks(BitWriter& out, const std::vector<Token>& tokens, const std::ve
     const BlockPlan plan = PlanBlock(CountSymbols(tokens.data() + begin, end - begin), limits);
     WriteBlock(out, plan, tokens.data() + begin, end - begin, limits);
     begin = end;
+  }
+}
+
+// Literals only, in blocks as large as they may be, each with its own code.
+void WriteLiterals(BitWriter& out, const uint8_t* data, size_t start, size_t end, const MethodLimits& limits) {
+  std::vector<Token> tokens;
+  for (size_t at = start; at < end; at += MaxBlockSymbols) {
+    const size_t count = std::min<size_t>(MaxBlockSymbols, end - at);
+    tokens.resize(count);
+    for (size_t i = 0; i < count; ++i) tokens[i] = LiteralToken(data[at + i]);
+    WriteBlock(out, PlanBlock(CountSymbols(tokens.data(), count), limits), tokens.data(), count, limits);
   }
 }
 
@@ -54,6 +68,11 @@ LzhLevel ParseLevel(const std::string& text) {
 BitString EncodeChunk(const uint8_t* data, size_t start, size_t end, const EncoderSettings& settings) {
   const MethodLimits& limits = LimitsOf(settings.MethodDigit);
   BitWriter out;
+  out.Reserve((end - start) / 2);
+  if (LooksIncompressible(data, start, end, limits)) {
+    WriteLiterals(out, data, start, end, limits);
+    return out.Finish();
+  }
   if (settings.Level == LzhLevel::Best) {
     const ParsedChunk parsed = ParseBest(data, start, end, limits);
     WriteBlocks(out, parsed.Tokens, parsed.BlockEnds, limits);
@@ -61,6 +80,7 @@ BitString EncodeChunk(const uint8_t* data, size_t start, size_t end, const Encod
   }
   const bool fast = settings.Level == LzhLevel::Fast;
   const std::vector<Token> tokens = LazyParse(data, start, end, limits, fast ? FastParse : NormalParse);
-  WriteBlocks(out, tokens, SplitBlocks(tokens.data(), tokens.size(), fast ? FastSplitUnit : NormalSplitUnit, fast ? FastSplitUnit : NormalSplitUnit), limits);
+  WriteBlocks(out, tokens, SplitBlocks(tokens.data(), tokens.size(), fast ? FastSplitUnit : NormalSplitUnit,
+                                   fast ? FastSplitUnit : NormalSplitStep), limits);
   return out.Finish();
 }
