@@ -7,7 +7,7 @@
 
 MatchTable::MatchTable(const uint8_t* data, size_t start, size_t end, const MethodLimits& limits, uint32_t depth,
                        uint32_t skipLength)
-    : First(start), Offsets(end - start + 1, 0) {
+    : First(start), Skip(skipLength), Offsets(end - start + 1, 0) {
   Options.reserve((end - start) * 2);
   BinaryTrees trees(data, end, limits.WindowSize, depth);
   auto room = [&](size_t pos) { return static_cast<uint32_t>(std::min<size_t>(MaxMatch, end - pos)); };

@@ -20,13 +20,14 @@ class MatchTable {
   MatchTable(const uint8_t* data, size_t start, size_t end, const MethodLimits& limits, uint32_t depth,
              uint32_t skipLength);
 
-  size_t Start() const { return First; }
+  uint32_t SkipLength() const { return Skip; }
   // The options at pos, by increasing length; each uses the least position that reaches its length.
   const MatchOption* begin(size_t pos) const { return Options.data() + Offsets[pos - First]; }
   const MatchOption* end(size_t pos) const { return Options.data() + Offsets[pos - First + 1]; }
 
  private:
   size_t First;
+  uint32_t Skip;
   std::vector<uint32_t> Offsets;
   std::vector<MatchOption> Options;
 };

@@ -79,6 +79,19 @@ std::vector<Token> OptimalParser::Parse(const uint8_t* data, size_t start, size_
   for (size_t i = 0; i < n; ++i) {
     const uint32_t base = Steps[i].Price;
     const size_t pos = start + i;
+    if (table.begin(pos) != table.end(pos)) {
+      // A match as long as the table's skip length is taken whole: the positions it covers have no matches of
+      // their own, and every other way through them is dearer, so the parse goes on from its end.
+      const MatchOption& longest = *(table.end(pos) - 1);
+      if (longest.Length >= table.SkipLength() && longest.Length <= n - i) {
+        const uint32_t price = base + costs.Position[PositionSymbol(longest.Position)] +
+                               costs.LitLen[longest.Length + MatchSymbolBias];
+        Step& step = Steps[i + longest.Length];
+        if (price < step.Price) step = {price, longest.Length, longest.Position};
+        i += longest.Length - 1;
+        continue;
+      }
+    }
     const uint32_t literal = base + costs.LitLen[data[pos]];
     if (literal < Steps[i + 1].Price) Steps[i + 1] = {literal, 1, 0};
     const uint32_t room = static_cast<uint32_t>(std::min<size_t>(MaxMatch, n - i));
