@@ -138,34 +138,47 @@ std::vector<size_t> CutAtUnits(const Token* tokens, size_t count, size_t unit) {
   return ends;
 }
 
-// Moves each cut within a unit either way, in steps of fine tokens, to where its two blocks cost least.
+// Moves each cut within a unit either way, in steps of fine tokens, to where its two blocks cost least, or drops it
+// where one block costs less than two.
 void RefineCuts(const Token* tokens, std::vector<size_t>& ends, size_t unit, size_t fine) {
-  for (size_t k = 0; k + 1 < ends.size(); ++k) {
+  for (size_t k = 0; k + 1 < ends.size();) {
     const size_t front = k == 0 ? 0 : ends[k - 1];
     const size_t back = ends[k + 1];
-    const size_t low = std::max({front + fine, ends[k] > unit ? ends[k] - unit : 0, back > MaxBlockSymbols ? back - MaxBlockSymbols : 0});
-    const size_t high = std::min({back - std::min(back, fine), ends[k] + unit, front + MaxBlockSymbols});
-    if (low >= high) continue;
-    RunningBlock left;
-    RunningBlock right;
-    for (size_t i = front; i < low; ++i) left.AddToken(tokens[i]);
-    for (size_t i = low; i < back; ++i) right.AddToken(tokens[i]);
     double bestCost = std::numeric_limits<double>::infinity();
     size_t bestCut = ends[k];
-    for (size_t at = low;;) {
-      const double cost = left.Bits(at - front) + right.Bits(back - at);
-      if (cost < bestCost) {
-        bestCost = cost;
-        bestCut = at;
-      }
-      const size_t next = std::min(high, at + fine);
-      if (next == at) break;
-      for (; at < next; ++at) {
-        left.AddToken(tokens[at]);
-        right.RemoveToken(tokens[at]);
+    if (back - front <= MaxBlockSymbols) {
+      RunningBlock whole;
+      for (size_t i = front; i < back; ++i) whole.AddToken(tokens[i]);
+      bestCost = whole.Bits(back - front);
+      bestCut = back;  // no cut
+    }
+    const size_t low = std::max({front + fine, ends[k] > unit ? ends[k] - unit : 0,
+                                 back > MaxBlockSymbols ? back - MaxBlockSymbols : 0});
+    const size_t high = std::min({back - std::min(back, fine), ends[k] + unit, front + MaxBlockSymbols});
+    if (low < high) {
+      RunningBlock left;
+      RunningBlock right;
+      for (size_t i = front; i < low; ++i) left.AddToken(tokens[i]);
+      for (size_t i = low; i < back; ++i) right.AddToken(tokens[i]);
+      for (size_t at = low;;) {
+        const double cost = left.Bits(at - front) + right.Bits(back - at);
+        if (cost < bestCost) {
+          bestCost = cost;
+          bestCut = at;
+        }
+        const size_t next = std::min(high, at + fine);
+        if (next == at) break;
+        for (; at < next; ++at) {
+          left.AddToken(tokens[at]);
+          right.RemoveToken(tokens[at]);
+        }
       }
     }
-    ends[k] = bestCut;
+    if (bestCut == back) {
+      ends.erase(ends.begin() + static_cast<std::ptrdiff_t>(k));
+    } else {
+      ends[k++] = bestCut;
+    }
   }
 }
 
