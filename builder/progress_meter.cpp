@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr auto QuietStart = std::chrono::seconds(1);
 constexpr auto RedrawEvery = std::chrono::milliseconds(250);
 
 std::string Megabytes(uint64_t bytes) {
@@ -28,8 +27,13 @@ std::string Clock(double seconds) {
 
 }  // namespace
 
-ProgressMeter::ProgressMeter(std::ostream* out, size_t files, uint64_t bytes)
-    : Out(out), TotalFiles(files), TotalBytes(bytes), Started(std::chrono::steady_clock::now()), LastDrawn(Started) {}
+ProgressMeter::ProgressMeter(std::ostream* out, size_t files, uint64_t bytes, std::chrono::milliseconds quiet)
+    : Out(out),
+      TotalFiles(files),
+      TotalBytes(bytes),
+      Quiet(quiet),
+      Started(std::chrono::steady_clock::now()),
+      LastDrawn(Started - RedrawEvery) {}
 
 void ProgressMeter::EntryDone(uint64_t inputBytes, uint64_t storedBytes) {
   ++FilesDone;
@@ -41,7 +45,7 @@ void ProgressMeter::EntryDone(uint64_t inputBytes, uint64_t storedBytes) {
 void ProgressMeter::Draw() {
   if (Out == nullptr) return;
   const auto now = std::chrono::steady_clock::now();
-  if (now - Started < QuietStart || now - LastDrawn < RedrawEvery) return;
+  if (now - Started < Quiet || now - LastDrawn < RedrawEvery) return;
   LastDrawn = now;
   const uint64_t done = Bytes.load();
   const double elapsed = std::chrono::duration<double>(now - Started).count();

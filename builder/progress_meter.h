@@ -8,8 +8,10 @@
 
 class ProgressMeter {
  public:
-  // Draws on out, or nowhere when out is null; files and bytes are the totals to come.
-  ProgressMeter(std::ostream* out, size_t files, uint64_t bytes);
+  // Draws on out, or nowhere when out is null; files and bytes are the totals to come. Nothing shows before quiet
+  // has passed, so that short runs print nothing.
+  ProgressMeter(std::ostream* out, size_t files, uint64_t bytes,
+                std::chrono::milliseconds quiet = std::chrono::milliseconds(1000));
   ~ProgressMeter() { Finish(); }
   ProgressMeter(const ProgressMeter&) = delete;
   ProgressMeter& operator=(const ProgressMeter&) = delete;
@@ -30,6 +32,7 @@ class ProgressMeter {
   uint64_t InputOfDone = 0;
   uint64_t StoredOfDone = 0;
   std::atomic<uint64_t> Bytes{0};
+  std::chrono::milliseconds Quiet;
   std::chrono::steady_clock::time_point Started;
   std::chrono::steady_clock::time_point LastDrawn;
   size_t Width = 0;  // of the line on screen

@@ -184,15 +184,29 @@ inline Bytes Megabytes(size_t size) {
   return data;
 }
 
-// The cases every method and level must carry: empty, one byte, exactly 65,536 bytes, repetitive, random, and the
-// longest codes; the caller adds a large file.
+// Random stretches of 8 KB, 32 KB and 64 KB, each followed by a copy of its first 3,000 bytes: the only matches lie
+// exactly at the edge of each method's window.
+inline Bytes WindowEdges() {
+  Bytes data;
+  uint32_t seed = 20;
+  for (size_t window : {8192, 32768, 65536}) {
+    const Bytes stretch = RandomBytes(window, seed++);
+    data.insert(data.end(), stretch.begin(), stretch.end());
+    data.insert(data.end(), stretch.begin(), stretch.begin() + 3000);
+  }
+  return data;
+}
+
+// The cases every method and level must carry: empty, one byte, exactly 65,536 bytes, repetitive, random, the
+// longest codes and matches at the window's edge; the caller adds a large file.
 inline std::vector<Sample> VariedSamples() {
   return {{"empty", {}},
           {"one", {'!'}},
           {"window", TextLike(65536, 3)},
           {"repetitive", Repetitive(300000)},
           {"random", RandomBytes(100000, 4)},
-          {"longest-codes", LongestCodes()}};
+          {"longest-codes", LongestCodes()},
+          {"window-edges", WindowEdges()}};
 }
 
 }  // namespace encoder_test

@@ -193,6 +193,9 @@ void ExpectWithinLimits(const Bytes& packed, const Bytes& original, const Method
   if (name == "megabytes") {
     EXPECT_GT(facts.Blocks, 3u);
   }
+  if (name == "window-edges") {
+    EXPECT_EQ(facts.FarthestPosition, method.Window - 1);
+  }
 }
 
 constexpr size_t StubSize = 2048;
