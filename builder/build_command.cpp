@@ -5,7 +5,6 @@
 
 #include <ctime>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "archive_reader.h"
@@ -23,9 +22,12 @@ constexpr size_t CheckWordSize = 2;
 Bytes ReadWholeFile(const std::string& path, uint64_t expectedSize) {
   std::ifstream file(path, std::ios::binary);
   if (!file) Fail(path + ": cannot open");
-  Bytes data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // One read of the size the scan saw, then a check that nothing follows it.
+  Bytes data(expectedSize);
+  file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
   if (file.bad()) Fail(path + ": cannot read");
-  if (data.size() != expectedSize) Fail(path + ": the file changed while it was read");
+  if (static_cast<uint64_t>(file.gcount()) != expectedSize || file.peek() != std::ifstream::traits_type::eof())
+    Fail(path + ": the file changed while it was read");
   return data;
 }
 
@@ -135,9 +137,11 @@ BuildSummary AppendNewArchive(const BuildRequest& request, const std::vector<Lzh
   BuildSummary summary;
   if (request.CheckWord) writer.Append(Bytes(CheckWordSize, 0));  // patched once every data CRC is known
   auto append = [&](const LzhEntry& entry) {
-    const Bytes encoded = EncodeEntry(entry);
-    CheckInstallerSize(writer.Size() + encoded.size() + 1);
-    writer.Append(encoded);
+    const Bytes header = EncodeHeader(entry);
+    const Bytes& data = entry.PackedData ? *entry.PackedData : entry.Data;
+    CheckInstallerSize(writer.Size() + header.size() + data.size() + 1);
+    writer.Append(header);
+    writer.Append(data);
     summary.CheckWord ^= EntryDataCrc(entry);
     ++summary.Entries;
   };
