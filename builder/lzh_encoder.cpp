@@ -13,7 +13,7 @@
 namespace {
 
 constexpr LazyParameters FastParse{4, 32, 0, 0};
-constexpr LazyParameters NormalParse{48, 128, 32, 16};
+constexpr LazyParameters NormalParse{64, 128, 32, 16};
 constexpr size_t FastSplitUnit = 4096;
 constexpr size_t NormalSplitUnit = 2048;
 constexpr size_t NormalSplitStep = 128;
