@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "best_encoder.h"
-#include "chunk_probe.h"
 #include "block_splitter.h"
 #include "block_writer.h"
+#include "chunk_probe.h"
 #include "lazy_parser.h"
 
 namespace {

@@ -16,7 +16,7 @@ class MatchTable {
  public:
   // Finds the matches at every position of data[start, end), none reaching past end; the window before start
   // primes the search. Behind a match of at least skipLength bytes the covered positions get no matches of their
-  // own, which keeps long runs cheap.
+  // own and the parse takes the match whole, which keeps long runs cheap.
   MatchTable(const uint8_t* data, size_t start, size_t end, const MethodLimits& limits, uint32_t depth,
              uint32_t skipLength);
 

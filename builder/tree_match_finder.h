@@ -13,8 +13,7 @@ class BinaryTrees {
   BinaryTrees(const uint8_t* data, size_t size, uint32_t window, uint32_t depth);
 
   // Inserts pos and appends to out the matches found on the way, by increasing length and distance; returns how
-  // many.
-  // Every position from the first one on must be inserted in order, through this or Skip.
+  // many. Every position from the first one on must be inserted in order, through this or Skip.
   size_t Find(uint32_t pos, uint32_t maxLength, Match* out);
   // Inserts pos without collecting its matches.
   void Skip(uint32_t pos, uint32_t maxLength);
