@@ -170,7 +170,7 @@ inline Bytes Mixed(size_t size) {
 }
 
 // Several megabytes that every method and level gets through quickly: 6 KB of text-like data over and over, within
-// even -lh5-'s reach, with a few bytes changed in each repeat.
+// even -lh5-'s reach, with a byte changed in each repeat.
 inline Bytes Megabytes(size_t size) {
   const Bytes block = TextLike(6000, 13);
   Random random(14);
@@ -178,7 +178,7 @@ inline Bytes Megabytes(size_t size) {
   data.reserve(size);
   while (data.size() < size) {
     data.insert(data.end(), block.begin(), block.end());
-    for (int edit = 0; edit < 3; ++edit) data[data.size() - 1 - random.Below(6000)] = static_cast<uint8_t>(random.Next());
+    data[data.size() - 1 - random.Below(6000)] = static_cast<uint8_t>(random.Next());
   }
   data.resize(size);
   return data;

@@ -207,7 +207,7 @@ class LzhEncoderTest : public CoreTest {
     UseAsModule((Folder / "setup.exe").string());
     builder_test::WriteFile(Path("stub.exe"), Bytes(StubSize, 0x4D));
     Samples = encoder_test::VariedSamples();
-    Samples.push_back({"megabytes", encoder_test::Megabytes(5 << 19)});
+    Samples.push_back({"megabytes", encoder_test::Megabytes(3 << 20)});
     for (const encoder_test::Sample& sample : Samples) builder_test::WriteFile(Path("in/" + sample.Name), sample.Data);
     for (auto& [name, data] : builder_test::FilesBelow(Path("in"))) Expected.emplace_back("in/" + name, data);
   }

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "archive/crc16.h"
 #include "common/text.h"
@@ -46,8 +45,13 @@ std::string CoreTest::WriteFile(const std::string& name, const Bytes& bytes) {
 }
 
 Bytes CoreTest::ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // In one read: byte-wise reading is slow in the sanitizer build, and tests read megabytes.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  Bytes data(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  return data;
 }
 
 std::string CoreTest::WriteInstallerImage(const Bytes& archive, uint32_t stubSize) {
