@@ -19,29 +19,31 @@ out=$work/encode
 mkdir -p "$out"
 head -c 2048 /dev/zero >"$out/stub.exe"  # mksfx needs a stub; only the archive behind it is counted
 
-# Best wall time of $runs runs of a command, in seconds; the command's standard output goes to $out/last.
+# Wall and processor seconds of the run with the best wall time of $runs runs of a command, as "wall cpu"; the
+# command's standard output goes to $out/last. On a shared machine the processor time shows what the wall time hides.
 best_time() {
-  local best="" start end t
+  local best="" cpu="" wall used
   for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    "$@" >"$out/last" 2>/dev/null || { echo "failed"; return; }
-    end=$(date +%s%N)
-    t=$((end - start))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+    /usr/bin/time -f "%e %U %S" -o "$out/time" "$@" >"$out/last" 2>/dev/null || { echo "failed failed"; return; }
+    read -r wall user system <"$out/time"
+    used=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')
+    if [ -z "$best" ] || awk -v a="$wall" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$wall; cpu=$used; fi
   done
-  awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
+  echo "$best $cpu"
 }
 
 rate() { awk -v b="$1" -v s="$2" 'BEGIN { if (s == "failed" || s <= 0) print "-"; else printf "%.1f", b / s / 1e6 }'; }
 share() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b <= 0) print "-"; else printf "%.2f", 100 * a / b }'; }
 versus() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b <= 0) print "-"; else printf "%+.2f", 100 * (a - b) / b }'; }
 
-row() {  # corpus, tool, setting, threads, packed bytes, seconds, input bytes, reference bytes
-  printf '%-8s %-6s %-12s %7s %12s %8s%% %9s %10s\n' "$1" "$2" "$3" "$4" "${5:--}" "$(share "$5" "$7")" \
-    "$(rate "$7" "$6")" "$(versus "$5" "$8")"
+row() {  # corpus, tool, setting, threads, packed bytes, "wall cpu" seconds, input bytes, reference bytes
+  local wall=${6% *} cpu=${6#* }
+  printf '%-8s %-6s %-12s %7s %12s %8s%% %9s %8s %9s %10s\n' "$1" "$2" "$3" "$4" "${5:--}" "$(share "$5" "$7")" \
+    "$(rate "$7" "$wall")" "$cpu" "$(rate "$7" "$cpu")" "$(versus "$5" "$8")"
 }
 
-printf '%-8s %-6s %-12s %7s %12s %9s %9s %10s\n' corpus tool setting threads bytes ratio MB/s vs-jlha
+printf '%-8s %-6s %-12s %7s %12s %9s %9s %8s %9s %10s\n' corpus tool setting threads bytes ratio MB/s cpu-s cpu-MB/s \
+  vs-jlha
 for corpus in text binary random; do
   file=$(ls "$work/corpus" | grep "^$corpus\.")
   input=$work/corpus/$file
@@ -74,5 +76,6 @@ for corpus in text binary random; do
   done
 done
 echo "(bytes: the archive, headers included; ratio: of the 40 MiB input; MB/s: input per wall second, best of $runs;"
+echo " cpu-s: processor seconds of that run, user and system; cpu-MB/s: input per processor second;"
 echo " vs-jlha: size against jlha's smallest archive of the corpus; $threads threads = every core)"
 exit 0

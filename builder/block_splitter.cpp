@@ -146,7 +146,9 @@ void RefineCuts(const Token* tokens, std::vector<size_t>& ends, size_t unit, siz
     const size_t back = ends[k + 1];
     double bestCost = std::numeric_limits<double>::infinity();
     size_t bestCut = ends[k];
-    if (back - front <= MaxBlockSymbols) {
+    // Cuts found among whole units are worth their header; one that leaves a block of less than a unit may not be.
+    const bool small = ends[k] - front < unit || back - ends[k] < unit;
+    if (small && back - front <= MaxBlockSymbols) {
       RunningBlock whole;
       for (size_t i = front; i < back; ++i) whole.AddToken(tokens[i]);
       bestCost = whole.Bits(back - front);
