@@ -22,8 +22,8 @@ std::vector<Token> LazyParse(const uint8_t* data, size_t start, size_t end, cons
                              const LazyParameters& parameters) {
   std::vector<Token> tokens;
   tokens.reserve((end - start) / 2 + 16);
-  HashChains chains(data, end, limits.WindowSize);
   const size_t primed = start > limits.WindowSize ? start - limits.WindowSize : 0;
+  HashChains chains(data, primed, end, limits.WindowSize);
   for (size_t pos = primed; pos < start; ++pos) chains.Insert(static_cast<uint32_t>(pos));
 
   auto find = [&](size_t pos, uint32_t depth) {

@@ -3,8 +3,16 @@
 
 #include <algorithm>
 
-HashChains::HashChains(const uint8_t* data, size_t size, uint32_t window)
-    : Data(data), Size(size), Window(window), Head(size_t{1} << HashBits, None), Previous(RingMask + 1, None), Recent(size_t{1} << RecentBits, None) {}
+HashChains::HashChains(const uint8_t* data, size_t first, size_t size, uint32_t window)
+    : Data(data),
+      Size(size),
+      Window(window),
+      HashBits(TableBits(size - first, 16)),
+      RecentBits(TableBits(size - first, 14)),
+      RingMask(static_cast<uint32_t>(std::bit_ceil(std::min<size_t>(size - first, 65536))) - 1),
+      Head(size_t{1} << HashBits, None),
+      Previous(size_t{RingMask} + 1, None),
+      Recent(size_t{1} << RecentBits, None) {}
 
 Match HashChains::Find(uint32_t pos, uint32_t maxLength, uint32_t depth, uint32_t nice) const {
   Match best;
@@ -24,7 +32,7 @@ Match HashChains::Find(uint32_t pos, uint32_t maxLength, uint32_t depth, uint32_
   // Nothing can be longer than maxLength, and the test below looks at the byte after the best length.
   if (bestLength >= std::min(nice, maxLength) || pos + 4 > Size || maxLength < 4) return best;
   uint32_t candidate = Head[Hash4(pos)];
-  // The ring holds the last 65,536 positions, so a candidate within the window still has its link.
+  // The ring holds the last 65,536 positions (or every one), so a candidate within the window still has its link.
   while (candidate != None && pos - candidate <= Window && depth-- > 0) {
     const uint8_t* there = Data + candidate;
     if (there[bestLength] == here[bestLength] && there[0] == here[0]) {

@@ -1,6 +1,7 @@
 // Hash chains over the method's window: the best earlier match at a position, weighing length against distance.
 #pragma once
 #include <cstddef>
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -21,10 +22,17 @@ inline int MatchScore(const Match& match) {
 // Length of the common prefix of a and b, at most limit bytes.
 inline uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t limit);
 
+// Bits of a table indexed by hash for a search over this many positions: small inputs get small tables, so that
+// setting them up costs little when many small files are packed.
+inline unsigned TableBits(size_t positions, unsigned most) {
+  return std::clamp(static_cast<unsigned>(std::bit_width(positions)), 8u, most);
+}
+
 class HashChains {
  public:
-  // data holds the whole input; positions are offsets into it. Matches reach back at most window bytes.
-  HashChains(const uint8_t* data, size_t size, uint32_t window);
+  // data holds the whole input; positions are offsets into it, from first on. Matches reach back at most window
+  // bytes.
+  HashChains(const uint8_t* data, size_t first, size_t size, uint32_t window);
 
   // Makes pos findable from later positions; every position that may be matched must be inserted in order.
   void Insert(uint32_t pos) {
@@ -40,9 +48,6 @@ class HashChains {
   Match Find(uint32_t pos, uint32_t maxLength, uint32_t depth, uint32_t nice) const;
 
  private:
-  static constexpr unsigned HashBits = 16;
-  static constexpr unsigned RecentBits = 14;
-  static constexpr uint32_t RingMask = 0xFFFF;
   static constexpr uint32_t None = UINT32_MAX;
 
   uint32_t Hash3(uint32_t pos) const {
@@ -58,6 +63,9 @@ class HashChains {
   const uint8_t* Data;
   size_t Size;
   uint32_t Window;
+  unsigned HashBits;
+  unsigned RecentBits;
+  uint32_t RingMask;  // the ring of links holds a window's positions, or all there are if fewer
   std::vector<uint32_t> Head;
   std::vector<uint32_t> Previous;
   std::vector<uint32_t> Recent;

@@ -9,9 +9,9 @@ MatchTable::MatchTable(const uint8_t* data, size_t start, size_t end, const Meth
                        uint32_t skipLength)
     : First(start), Skip(skipLength), Offsets(end - start + 1, 0) {
   Options.reserve((end - start) * 2);
-  BinaryTrees trees(data, end, limits.WindowSize, depth);
-  auto room = [&](size_t pos) { return static_cast<uint32_t>(std::min<size_t>(MaxMatch, end - pos)); };
   const size_t primed = start > limits.WindowSize ? start - limits.WindowSize : 0;
+  BinaryTrees trees(data, primed, end, limits.WindowSize, depth);
+  auto room = [&](size_t pos) { return static_cast<uint32_t>(std::min<size_t>(MaxMatch, end - pos)); };
   for (size_t pos = primed; pos < start; ++pos) trees.Skip(static_cast<uint32_t>(pos), room(pos));
 
   Match found[BinaryTrees::MaxMatches];

@@ -4,14 +4,15 @@
 
 #include <algorithm>
 
-BinaryTrees::BinaryTrees(const uint8_t* data, size_t size, uint32_t window, uint32_t depth)
+BinaryTrees::BinaryTrees(const uint8_t* data, size_t first, size_t size, uint32_t window, uint32_t depth)
     : Data(data),
       Size(size),
       Window(window),
       Depth(depth),
-      CyclicMask(2 * window - 1),
+      HashBits(TableBits(size - first, 16)),
+      CyclicMask(static_cast<uint32_t>(std::bit_ceil(std::min<size_t>(size - first, 2 * size_t{window}))) - 1),
       Head(size_t{1} << HashBits, None),
-      Children(4 * size_t{window}, None) {}
+      Children(2 * (size_t{CyclicMask} + 1), None) {}
 
 size_t BinaryTrees::Find(uint32_t pos, uint32_t maxLength, Match* out) { return Walk<true>(pos, maxLength, out); }
 

@@ -9,8 +9,9 @@
 
 class BinaryTrees {
  public:
-  // data holds the whole input; positions are offsets into it. depth bounds the nodes visited per position.
-  BinaryTrees(const uint8_t* data, size_t size, uint32_t window, uint32_t depth);
+  // data holds the whole input; positions are offsets into it, from first on. depth bounds the nodes visited per
+  // position.
+  BinaryTrees(const uint8_t* data, size_t first, size_t size, uint32_t window, uint32_t depth);
 
   // Inserts pos and appends to out the matches found on the way, by increasing length and distance; returns how
   // many. Every position from the first one on must be inserted in order, through this or Skip.
@@ -22,7 +23,6 @@ class BinaryTrees {
   static constexpr size_t MaxMatches = MaxMatch - MinMatch + 1;
 
  private:
-  static constexpr unsigned HashBits = 16;
   static constexpr uint32_t None = UINT32_MAX;
 
   template <bool Collect>
@@ -32,7 +32,10 @@ class BinaryTrees {
   size_t Size;
   uint32_t Window;
   uint32_t Depth;
-  uint32_t CyclicMask;  // twice the window, so that a node within the window never shares its slot with pos
+  unsigned HashBits;
+  // Twice the window (or every position, if fewer), so that a node within the window never shares its slot with
+  // pos.
+  uint32_t CyclicMask;
   std::vector<uint32_t> Head;
   std::vector<uint32_t> Children;  // smaller child at 2 * slot, larger at 2 * slot + 1
 };

@@ -36,7 +36,7 @@ TEST(MatchFinder, CommonLengthCountsLikeAPlainLoop) {
 
 TEST(MatchFinder, HashChainsFindTheBestScoringMatchOfFourBytesOrMore) {
   const Bytes data = Sample(6000, 2);
-  HashChains chains(data.data(), data.size(), Lh5Limits.WindowSize);
+  HashChains chains(data.data(), 0, data.size(), Lh5Limits.WindowSize);
   size_t found = 0;
   for (uint32_t pos = 0; pos < data.size(); ++pos) {
     const uint32_t room = static_cast<uint32_t>(std::min<size_t>(MaxMatch, data.size() - pos));
