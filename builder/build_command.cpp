@@ -43,8 +43,10 @@ Bytes ReadWholeFile(const std::string& path) {
 
 void SetWindowsTimes(LzhEntry& entry, const SourceItem& item) {
   const uint64_t modified = UnixToFileTime(item.ModifiedSeconds, item.ModifiedFraction);
-  // POSIX keeps no creation time; the modification time is the closest honest value.
-  entry.WindowsTimes = WindowsFileTimes{modified, modified, UnixToFileTime(item.AccessSeconds, item.AccessFraction)};
+  // POSIX keeps no creation time; the modification time is the closest honest value. The access time would be
+  // honest but not stable: reading the files to pack them changes it, and the same files must give the same
+  // installer every time.
+  entry.WindowsTimes = WindowsFileTimes{modified, modified, modified};
 }
 
 LzhEntry EntryFor(const SourceItem& item) {

@@ -202,14 +202,14 @@ TEST_F(MksfxTest, EntriesComeInOrderWithNamesTimesAndAttributes) {
     ASSERT_NE(FindExtension(entry, 0x41), nullptr);
     EXPECT_EQ(entry.Extensions.front().Type, 0x00);
   }
-  // Files and folders carry their modification time; 0x41 adds the access time and sub-second precision.
+  // Files and folders carry their modification time; 0x41 adds sub-second precision, in all three of its times.
   for (size_t i = 2; i < entries.size(); ++i) {
     EXPECT_EQ(entries[i].TimeStamp, ModifiedSeconds) << i;
     const Bytes& times = FindExtension(entries[i], 0x41)->Data;
     ASSERT_EQ(times.size(), 24u);
     EXPECT_EQ(ReadU64(&times[0]), FileTime(ModifiedSeconds, 5000000)) << i;
     EXPECT_EQ(ReadU64(&times[8]), FileTime(ModifiedSeconds, 5000000)) << i;
-    EXPECT_EQ(ReadU64(&times[16]), FileTime(AccessSeconds)) << i;
+    EXPECT_EQ(ReadU64(&times[16]), FileTime(ModifiedSeconds, 5000000)) << i;  // not the access time: reading moves it
   }
 }
 
