@@ -16,7 +16,7 @@ HashChains::HashChains(const uint8_t* data, size_t first, size_t size, uint32_t 
 
 Match HashChains::Find(uint32_t pos, uint32_t maxLength, uint32_t depth, uint32_t nice) const {
   Match best;
-  if (maxLength < MinMatch || pos + MinMatch > Size) return best;
+  if (maxLength < MinMatch || size_t{pos} + MinMatch > Size) return best;
   const uint8_t* here = Data + pos;
   uint32_t bestLength = MinMatch - 1;
   // Three-byte matches are worth taking only near by: the last occurrence serves. Chaining on four bytes keeps the
@@ -30,7 +30,7 @@ Match HashChains::Find(uint32_t pos, uint32_t maxLength, uint32_t depth, uint32_
     }
   }
   // Nothing can be longer than maxLength, and the test below looks at the byte after the best length.
-  if (bestLength >= std::min(nice, maxLength) || pos + 4 > Size || maxLength < 4) return best;
+  if (bestLength >= std::min(nice, maxLength) || size_t{pos} + 4 > Size || maxLength < 4) return best;
   uint32_t candidate = Head[Hash4(pos)];
   // The ring holds the last 65,536 positions (or every one), so a candidate within the window still has its link.
   while (candidate != None && pos - candidate <= Window && depth-- > 0) {

@@ -36,9 +36,9 @@ class HashChains {
 
   // Makes pos findable from later positions; every position that may be matched must be inserted in order.
   void Insert(uint32_t pos) {
-    if (pos + MinMatch > Size) return;
+    if (size_t{pos} + MinMatch > Size) return;
     Recent[Hash3(pos)] = pos;
-    if (pos + 4 > Size) return;
+    if (size_t{pos} + 4 > Size) return;
     const uint32_t h = Hash4(pos);
     Previous[pos & RingMask] = Head[h];
     Head[h] = pos;

@@ -27,7 +27,7 @@ size_t BinaryTrees::Walk(uint32_t pos, uint32_t maxLength, Match* out) {
   const uint32_t slot = pos & CyclicMask;
   uint32_t* smaller = &Children[2 * size_t{slot}];
   uint32_t* larger = &Children[2 * size_t{slot} + 1];
-  if (maxLength < MinMatch || pos + MinMatch > Size) {
+  if (maxLength < MinMatch || size_t{pos} + MinMatch > Size) {
     *smaller = *larger = None;
     return 0;
   }
