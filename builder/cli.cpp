@@ -31,8 +31,8 @@ constexpr const char* HelpText =
     "  --check-word            begin the archive with a check word the installer verifies\n"
     "  --question TEXT         ask TEXT (Yes/No) before the dialog opens\n"
     "  --script FILE           setup script run before the dialog opens\n"
-    "  --method lh0|lh5|lh6|lh7  compression of the entries' data (default lh7; lh0 stores)\n"
-    "  --level fast|normal|best  effort spent on compression (default normal)\n"
+    "  --method METHOD         lh5, lh6 or lh7 compress the files, lh0 stores them (default lh7)\n"
+    "  --level LEVEL           fast, normal or best: effort spent on compression (default normal)\n"
     "  --threads N             threads that compress (default: one per core)\n";
 
 constexpr unsigned MaxThreads = 1024;
