@@ -17,8 +17,8 @@ work=$root/build/bench
 mode=time
 runs=3
 if [ "${1:-}" = --count ]; then mode=count; else runs=${1:-3}; fi
-corpus_bytes=$((40 * 1024 * 1024))
-mkdir -p "$work/corpus"
+# shellcheck source=corpus.sh
+source "$root/bench/corpus.sh"
 
 # build_core NAME ARCH_FLAGS CMAKE_ARGS...: the core library and the benchmark driver.
 build_core() {
@@ -115,22 +115,7 @@ i686_status() {
   fi
 }
 
-if [ ! -s "$work/corpus/text.txt" ]; then
-  # Licences, some man pages, then the plain-text files of the documentation.
-  { cat /usr/share/common-licenses/* 2>/dev/null
-    find /usr/share/man -type f -name '*.gz' | sort | head -n 3000 | xargs -r zcat 2>/dev/null
-    find /usr/share/doc -type f ! -name '*.gz' -size -4M | sort | while IFS= read -r f; do
-      if grep -Iq . "$f"; then cat "$f" || break; fi; done
-  } | head -c "$corpus_bytes" >"$work/corpus/text.txt"
-fi
-if [ ! -s "$work/corpus/binary.bin" ]; then
-  find /usr/bin /usr/lib -type f -size +16k -size -8M 2>/dev/null | sort | while IFS= read -r f; do
-    if [ "$(head -c 4 "$f" 2>/dev/null | od -An -tx1 | tr -d ' ')" = 7f454c46 ]; then cat "$f" || break; fi; done |
-    head -c "$corpus_bytes" >"$work/corpus/binary.bin"
-fi
-if [ ! -s "$work/corpus/random.bin" ]; then
-  { head -c $((corpus_bytes - 4 * 1024 * 1024)) /dev/urandom; head -c $((4 * 1024 * 1024)) /dev/zero; } >"$work/corpus/random.bin"
-fi
+make_corpora "$work/corpus"
 
 for corpus in text.txt binary.bin random.bin; do
   for digit in 5 7; do

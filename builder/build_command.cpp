@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "archive_import.h"
+#include "entry_packer.h"
 #include "lzh_writer.h"
 
 namespace {
@@ -28,9 +28,12 @@ Bytes ReadWholeFile(const std::string& path, uint64_t expectedSize) {
   errno = 0;
   std::ifstream file(path, std::ios::binary);
   if (!file) Fail(path + ": cannot open: " + std::strerror(errno));
-  Bytes data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // One read of the size the scan saw, then a check that nothing follows it.
+  Bytes data(expectedSize);
+  file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
   if (file.bad()) Fail(path + ": cannot read");
-  if (data.size() != expectedSize) Fail(path + ": the file changed while it was read");
+  if (static_cast<uint64_t>(file.gcount()) != expectedSize || file.peek() != std::ifstream::traits_type::eof())
+    Fail(path + ": the file changed while it was read");
   return data;
 }
 
@@ -151,25 +154,33 @@ BuildSummary AppendExistingArchive(const ImportedArchive& archive, bool checkWor
   return summary;
 }
 
-BuildSummary AppendNewArchive(const std::vector<LzhEntry>& reserved, const std::vector<SourceItem>& items,
-                              bool checkWord, InstallerWriter& writer) {
+BuildSummary AppendNewArchive(const BuildRequest& request, const std::vector<LzhEntry>& reserved,
+                              const std::vector<SourceItem>& items, InstallerWriter& writer) {
   uint64_t dataBytes = 0;
+  for (const LzhEntry& entry : reserved) dataBytes += entry.Data.size();
   for (const SourceItem& item : items) dataBytes += item.Size;
   CheckInstallerSize(writer, dataBytes);  // before reading gigabytes that could not fit anyway
 
+  std::vector<EntrySource> sources;
+  for (const LzhEntry& entry : reserved) sources.push_back({entry.Data.size(), [&entry] { return entry; }});
+  for (const SourceItem& item : items) sources.push_back({item.Size, [&item] { return EntryFor(item); }});
+
   BuildSummary summary;
-  if (checkWord) writer.Append(Bytes(CheckWordSize, 0));  // patched once every data CRC is known
+  if (request.CheckWord) writer.Append(Bytes(CheckWordSize, 0));  // patched once every data CRC is known
   auto append = [&](const LzhEntry& entry) {
-    const Bytes encoded = EncodeEntry(entry);
-    CheckInstallerSize(writer, encoded.size() + EndMarker.size());
-    writer.Append(encoded);
+    const Bytes header = EncodeHeader(entry);
+    const Bytes& data = entry.PackedData ? *entry.PackedData : entry.Data;
+    CheckInstallerSize(writer, header.size() + data.size() + EndMarker.size());
+    writer.Append(header);
+    writer.Append(data);
     summary.CheckWord ^= EntryDataCrc(entry);
     ++summary.Entries;
   };
-  for (const LzhEntry& entry : reserved) append(entry);
-  for (const SourceItem& item : items) append(EntryFor(item));
+  ThreadPool pool(request.Threads);
+  ProgressMeter progress(request.Progress, sources.size(), dataBytes);
+  PackEntries(sources, request.Encoder, pool, progress, append);
   writer.Append(EndMarker);
-  if (checkWord) writer.PatchArchive(0, CheckWordBytes(summary.CheckWord));
+  if (request.CheckWord) writer.PatchArchive(0, CheckWordBytes(summary.CheckWord));
   return summary;
 }
 
@@ -196,5 +207,5 @@ BuildSummary RunBuild(const BuildRequest& request) {
   ClampTimes(items, request.SourceDateEpoch);
   const std::vector<LzhEntry> reserved = ReservedEntries(request, items);
   InstallerWriter writer(request.StubPath, request.OutputPath, SettingsFor(request));
-  return Finish(writer, AppendNewArchive(reserved, items, request.CheckWord, writer));
+  return Finish(writer, AppendNewArchive(request, reserved, items, writer));
 }

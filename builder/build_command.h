@@ -2,11 +2,13 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "folder_scan.h"
 #include "installer.h"
+#include "lzh_encoder.h"
 
 struct BuildRequest {
   std::string OutputPath;
@@ -18,6 +20,9 @@ struct BuildRequest {
   std::optional<std::string> ArchivePath;
   std::vector<PathArgument> Paths;
   std::optional<uint32_t> SourceDateEpoch;  // the question's time, and the latest time taken from a file
+  EncoderSettings Encoder;               // the method and level for the entries' data
+  unsigned Threads = 0;                  // 0: one per core
+  std::ostream* Progress = nullptr;      // where a long build shows how far it is; none when null
 };
 
 struct BuildSummary {

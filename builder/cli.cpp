@@ -43,6 +43,9 @@ constexpr const char* HelpText =
     "  --check-word            begin the archive with a check word the installer verifies\n"
     "  --question TEXT         ask TEXT (Yes/No) before the dialog opens\n"
     "  --script FILE           setup script run before the dialog opens\n"
+    "  --method METHOD         lh5, lh6 or lh7 compress the files, lh0 stores them (default lh7)\n"
+    "  --level LEVEL           fast, normal or best: effort spent on compression (default normal)\n"
+    "  --threads N             threads that compress (default: one per core)\n"
     "\n"
     "  With SOURCE_DATE_EPOCH set, no time taken from a file is later than it, and the question gets it.\n"
     "\n"
@@ -66,12 +69,27 @@ constexpr const char* HelpText =
     "      readme.txt and the folder viewer, a question first, readme.txt opened at the end\n"
     "  mksfx build -o setup.exe --check-word --archive old.lzh\n"
     "      the entries of an existing archive, guarded by a check word\n"
+    "  mksfx build -o setup.exe --level best --threads 4 -C dist .\n"
+    "      the smallest installer this builder makes, compressed on four threads\n"
     "  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) mksfx build -o setup.exe -C dist .\n"
     "      the same bytes on every run from the same files\n"
     "  mksfx test setup.exe && mksfx extract -C check --yes setup.exe\n"
     "      verify every entry, then see what the installer would write, below check/\n";
 
 constexpr const char* VersionText = "mksfx (Tarnwick SFX) " SFX_VERSION "\n";
+
+constexpr unsigned MaxThreads = 1024;
+
+unsigned ParseThreads(const std::string& text) {
+  unsigned threads = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || threads > MaxThreads) threads = MaxThreads + 1;
+    else threads = threads * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (text.empty() || threads == 0 || threads > MaxThreads)
+    throw std::invalid_argument("--threads takes a number from 1 to " + std::to_string(MaxThreads) + ", not '" + text + "'");
+  return threads;
+}
 
 struct OptionRule {
   const char* LongName;   // without the leading "--"; nullptr for a short-only option
@@ -100,6 +118,9 @@ constexpr OptionRule BuildOptions[] = {
     {"restore-attributes", 0, false, false,
      [](BuildRequest& r, const std::string&) { r.Settings.RestoreAttributes = 1; }},
     {"check-word", 0, false, false, [](BuildRequest& r, const std::string&) { r.CheckWord = true; }},
+    {"method", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Encoder.MethodDigit = ParseMethod(v); }},
+    {"level", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Encoder.Level = ParseLevel(v); }},
+    {"threads", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Threads = ParseThreads(v); }},
 };
 
 [[noreturn]] void Refuse(const std::string& problem) { throw std::invalid_argument(problem); }
@@ -219,7 +240,7 @@ std::string DefaultStubPath(const std::string& programFolder) {
 }
 
 int RunMksfx(const std::vector<std::string>& arguments, const std::string& programFolder, std::ostream& out,
-             std::ostream& err) {
+             std::ostream& err, bool terminal) {
   if (arguments.empty()) {
     err << "mksfx: no subcommand given\n" << HelpText;
     return 2;
@@ -249,6 +270,7 @@ int RunMksfx(const std::vector<std::string>& arguments, const std::string& progr
     BuildRequest request =
         ParseBuildArguments({arguments.begin() + 1, arguments.end()}, DefaultStubPath(programFolder));
     request.SourceDateEpoch = SourceDateEpoch();
+    if (terminal) request.Progress = &err;
     const BuildSummary summary = RunBuild(request);
     out << "mksfx: wrote " << request.OutputPath << ": " << summary.Entries << (summary.Entries == 1 ? " entry, " : " entries, ") << summary.InstallerBytes
         << " bytes (archive of " << summary.ArchiveBytes << " bytes at offset " << summary.ArchiveOffset << ")\n";

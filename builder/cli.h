@@ -14,6 +14,7 @@ BuildRequest ParseBuildArguments(const std::vector<std::string>& arguments, cons
 // (where the install step puts it), else ../win32/sfx.exe (the build tree's layout).
 std::string DefaultStubPath(const std::string& programFolder);
 
-// Runs mksfx with its arguments (without the program name); returns the exit status.
+// Runs mksfx with its arguments (without the program name); returns the exit status. A long build shows its
+// progress on err when err is a terminal.
 int RunMksfx(const std::vector<std::string>& arguments, const std::string& programFolder, std::ostream& out,
-             std::ostream& err);
+             std::ostream& err, bool terminal = false);

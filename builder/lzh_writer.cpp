@@ -2,6 +2,7 @@
 #include "lzh_writer.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "archive/crc16.h"
 #include "archive/format.h"
@@ -140,12 +141,12 @@ Bytes EncodeArchive(const std::vector<LzhEntry>& entries, const LzhArchiveOption
   return out;
 }
 
-LzhEntry MakeFileEntry(const std::string& dirName, const std::string& fileName, const Bytes& data, uint32_t timeStamp,
+LzhEntry MakeFileEntry(const std::string& dirName, const std::string& fileName, Bytes data, uint32_t timeStamp,
                        uint8_t attributes) {
   LzhEntry entry;
   if (!dirName.empty()) entry.DirName = dirName;
   entry.FileName = fileName;
-  entry.Data = data;
+  entry.Data = std::move(data);  // a file of gigabytes is not copied
   entry.TimeStamp = timeStamp;
   entry.Attributes = attributes;
   entry.AttributesExtension = attributes;

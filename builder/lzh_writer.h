@@ -66,6 +66,6 @@ uint16_t ArchiveCheckWord(const std::vector<LzhEntry>& entries);
 Bytes EncodeArchive(const std::vector<LzhEntry>& entries, const LzhArchiveOptions& options = {});
 
 // A sound entry of each kind, with 0x40 and 0x41 headers matching the header's time stamp and attributes.
-LzhEntry MakeFileEntry(const std::string& dirName, const std::string& fileName, const Bytes& data,
+LzhEntry MakeFileEntry(const std::string& dirName, const std::string& fileName, Bytes data,
                        uint32_t timeStamp = 0, uint8_t attributes = 0x20);
 LzhEntry MakeDirectoryEntry(const std::string& dirName, uint32_t timeStamp = 0, uint8_t attributes = 0x10);

@@ -23,5 +23,5 @@ std::string ProgramFolder(const char* argv0) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argc > 1 ? argv + 1 : argv, argc > 1 ? argv + argc : argv);
-  return RunMksfx(arguments, ProgramFolder(argv[0]), std::cout, std::cerr);
+  return RunMksfx(arguments, ProgramFolder(argv[0]), std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
 }

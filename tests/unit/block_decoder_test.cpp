@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "archive/crc16.h"
-#include "block_writer.h"
+#include "test_stream.h"
 #include "decode/decoder.h"
 #include "test_support.h"
 
@@ -81,7 +81,7 @@ class BlockDecoderTest : public CoreTest {
 };
 
 TEST_F(BlockDecoderTest, OneSymbolFormsTakeNoBitsPerSymbol) {
-  BitWriter out;
+  PlainBitWriter out;
   Block block;
   block.size = 1000;
   block.oneLitLen = 'A';
@@ -92,7 +92,7 @@ TEST_F(BlockDecoderTest, OneSymbolFormsTakeNoBitsPerSymbol) {
 }
 
 TEST_F(BlockDecoderTest, BlockSizeZeroGoverns65536Symbols) {
-  BitWriter out;
+  PlainBitWriter out;
   Block first;
   first.size = 0;
   first.oneLitLen = 'A';
@@ -114,7 +114,7 @@ TEST_F(BlockDecoderTest, LiteralsAndMatchesAcrossTheWindowEndForEveryMethod) {
     // xyz, the bytes 0..255, then matches 256 back: the window fills up inside a match whose
     // source wraps around too.
     const uint32_t total = 200000;
-    BitWriter out;
+    PlainBitWriter out;
     Block block;
     block.litLen = BytesAndLongMatch();
     block.position = EveryPosition(method);
@@ -136,7 +136,7 @@ TEST_F(BlockDecoderTest, LiteralsAndMatchesAcrossTheWindowEndForEveryMethod) {
 }
 
 TEST_F(BlockDecoderTest, NearMatchesRepeatAndAFinalMatchIsCutAtTheSize) {
-  BitWriter out;
+  PlainBitWriter out;
   Block block;
   block.litLen = std::vector<uint8_t>(510, 0);
   block.litLen['q'] = 1;
@@ -157,7 +157,7 @@ TEST_F(BlockDecoderTest, NearMatchesRepeatAndAFinalMatchIsCutAtTheSize) {
 TEST_F(BlockDecoderTest, MatchesReachBackIntoWhatEarlierEntriesLeft) {
   for (uint32_t i = 0; i < 65536; ++i) Work->Window[i] = static_cast<uint8_t>(i * 7 + 3);
   const Bytes before(Work->Window, Work->Window + 65536);
-  BitWriter out;
+  PlainBitWriter out;
   Block block;
   block.litLen = BytesAndLongMatch();
   block.litLen[256 + 10 - 3] = 9;  // the 10-byte match
@@ -175,7 +175,7 @@ TEST_F(BlockDecoderTest, MatchesReachBackIntoWhatEarlierEntriesLeft) {
 
 TEST_F(BlockDecoderTest, LongLengthFormsAndAllZeroRunsReadTheCodes) {
   // The code-length code: 1, 2, 3, a run of three zeros after the third, then 4..8 and 8 (7 + 1, 7 + 10).
-  BitWriter out;
+  PlainBitWriter out;
   Block block;
   block.codeLength = {1, 2, 3, 0, 0, 0, 4, 5, 6, 7, 8, 8};
   // Even bytes 0..252 of 7 bits, and matches of 3 and 256 bytes of 8: zero runs of 1, 3 and 252.
@@ -206,15 +206,15 @@ TEST_F(BlockDecoderTest, SizeZeroDecodesNothingButLoadsTheFirstTwoBytes) {
 }
 
 // A stream of one block header built by the hook, for the codes the decoder must refuse.
-Bytes HeaderStream(void (*write)(BitWriter&)) {
-  BitWriter out;
+Bytes HeaderStream(void (*write)(PlainBitWriter&)) {
+  PlainBitWriter out;
   out.Put(5, 16);
   write(out);
   for (int i = 0; i < 64; ++i) out.Put(0, 8);
   return out.bytes();
 }
 
-void OneSymbolCodeLengthCode(BitWriter& out) {
+void OneSymbolCodeLengthCode(PlainBitWriter& out) {
   out.Put(0, 5);
   out.Put(0, 5);
 }
@@ -222,32 +222,32 @@ void OneSymbolCodeLengthCode(BitWriter& out) {
 TEST_F(BlockDecoderTest, CodesOutsideTheirBoundsAreBadTables) {
   struct Case {
     const char* name;
-    void (*write)(BitWriter&);
+    void (*write)(PlainBitWriter&);
   };
   const Case cases[] = {
-      {"one-symbol code-length code 19", [](BitWriter& out) { out.Put(0, 5), out.Put(19, 5); }},
-      {"code length 7 + 16", [](BitWriter& out) {
+      {"one-symbol code-length code 19", [](PlainBitWriter& out) { out.Put(0, 5), out.Put(19, 5); }},
+      {"code length 7 + 16", [](PlainBitWriter& out) {
          out.Put(2, 5);
          out.Put(7, 3);
          out.Put(0xFFFF, 16);
          out.Put(0, 1);
          out.Put(1, 3);
        }},
-      {"incomplete code-length code", [](BitWriter& out) { out.Put(1, 5), out.Put(1, 3); }},
-      {"literal/length count 511", [](BitWriter& out) { OneSymbolCodeLengthCode(out), out.Put(511, 9); }},
-      {"one-symbol literal/length 510", [](BitWriter& out) { OneSymbolCodeLengthCode(out), out.Put(0, 9), out.Put(510, 9); }},
-      {"zero run past the 510 lengths", [](BitWriter& out) {
+      {"incomplete code-length code", [](PlainBitWriter& out) { out.Put(1, 5), out.Put(1, 3); }},
+      {"literal/length count 511", [](PlainBitWriter& out) { OneSymbolCodeLengthCode(out), out.Put(511, 9); }},
+      {"one-symbol literal/length 510", [](PlainBitWriter& out) { OneSymbolCodeLengthCode(out), out.Put(0, 9), out.Put(510, 9); }},
+      {"zero run past the 510 lengths", [](PlainBitWriter& out) {
          out.Put(0, 5);
          out.Put(2, 5);  // every code-length symbol is 2: a zero run of 20 + 9 bits
          out.Put(510, 9);
          out.Put(511, 9);
        }},
-      {"incomplete literal/length code", [](BitWriter& out) {
+      {"incomplete literal/length code", [](PlainBitWriter& out) {
          out.Put(0, 5);
          out.Put(3, 5);  // every length is 1
          out.Put(1, 9);
        }},
-      {"one-symbol position 14", [](BitWriter& out) {
+      {"one-symbol position 14", [](PlainBitWriter& out) {
          OneSymbolCodeLengthCode(out);
          out.Put(0, 9), out.Put(65, 9);
          out.Put(0, 4), out.Put(14, 4);
@@ -273,7 +273,7 @@ TEST_F(BlockDecoderTest, CountsAboveTheAlphabetReadTheExtraLengthsAndLeaveThemUn
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("-lh") + c.method.digit + "- counts " + std::to_string(c.codeLengthCount) + " " +
                  std::to_string(c.positionCount));
-    BitWriter out;
+    PlainBitWriter out;
     Block block;
     block.litLen = BytesAndLongMatch();
     block.position = EveryPosition(c.method);
@@ -295,7 +295,7 @@ TEST_F(BlockDecoderTest, CountsAboveTheAlphabetReadTheExtraLengthsAndLeaveThemUn
 
 TEST_F(BlockDecoderTest, AnArchiveThatEndsInsideTheDataIsAReadError) {
   // Three blocks of 65,536 one-bit literals need two refills; the file ends inside the second.
-  BitWriter out;
+  PlainBitWriter out;
   Block block;
   block.litLen = std::vector<uint8_t>(510, 0);
   block.litLen['a'] = 1;

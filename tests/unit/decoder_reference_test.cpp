@@ -14,7 +14,7 @@
 
 #include "archive/crc16.h"
 #include "archive/sink.h"
-#include "block_writer.h"
+#include "test_stream.h"
 #include "decode/decoder.h"
 #include "reference_decoder.h"
 #include "startup/errors.h"
@@ -92,7 +92,7 @@ struct Stream {
 
 // One to three blocks with random codes (one-symbol forms too) and random literals and matches.
 Stream RandomStream(Random& random, const Method& method) {
-  BitWriter out;
+  PlainBitWriter out;
   Stream stream;
   const uint32_t blocks = Uniform(random, 1, 3);
   for (uint32_t b = 0; b < blocks; ++b) {
@@ -224,7 +224,7 @@ std::vector<TestEntry> RandomEntries(Random& random, uint32_t count) {
 // output without using bits; a block of 8- and 9-bit symbols then spends the bits up to the refill.
 enum class Crossing { Literal, Match, Last };
 
-void PutPadding(BitWriter& out, const Method& method, uint32_t bytes) {
+void PutPadding(PlainBitWriter& out, const Method& method, uint32_t bytes) {
   const uint32_t literals = 1 + (bytes - 1) % 256;
   Block matches;
   matches.size = (bytes - literals) / 256;
@@ -249,7 +249,7 @@ std::vector<TestEntry> SteeredEntries(Random& random) {
         spend.litLen[254] = spend.litLen[255] = spend.litLen[256] = spend.litLen[509] = 9;
         spend.position = EveryPosition(method);
         // The block headers take the same bits whatever their sizes.
-        BitWriter measure;
+        PlainBitWriter measure;
         PutPadding(measure, method, 257);
         PutBlockHeader(measure, spend, method);
         const uint64_t headerBits = measure.size();
@@ -304,7 +304,7 @@ std::vector<TestEntry> SteeredEntries(Random& random) {
           pump = static_cast<int>(total / 65536);
         }
 
-        BitWriter out;
+        PlainBitWriter out;
         PutPadding(out, method, padding);
         spend.size = static_cast<uint32_t>(plan.size() + 1);
         PutBlockHeader(out, spend, method);

@@ -1,14 +1,8 @@
 // Archives made by jlha with -lh5-, -lh6- and -lh7- decode to the original files with matching crcs.
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
-#include "archive/crc16.h"
-#include "archive_reader.h"
-#include "decode/decoder.h"
 #include "test_support.h"
 
 namespace {
@@ -19,7 +13,6 @@ class JlhaCrosscheckTest : public CoreTest {
     CoreTest::SetUp();
     if (std::system("command -v jlha >/dev/null 2>&1") != 0) GTEST_SKIP() << "jlha is not installed";
     UseAsModule((Folder / "setup.exe").string());
-    BuildCrcTable(Work->CrcTable);
     std::filesystem::create_directories(Folder / "in");
     Files = Originals();
     for (const auto& [name, data] : Files) WriteFile("in/" + name, data);
@@ -57,42 +50,16 @@ class JlhaCrosscheckTest : public CoreTest {
     return files;
   }
 
-  // Decodes every entry in archive order from one open file: each entry's data must end exactly where
-  // the next header begins.
+  // Every entry decodes to its original; jlha stores what it cannot shrink (empty, one byte, random), the rest goes
+  // through the method asked for.
   void ExpectArchiveDecodes(const std::string& archivePath, const std::string& method) {
-    const Bytes archive = ReadFileBytes(archivePath);
-    const std::vector<ParsedEntry> entries = ReadArchiveHeaders(archive);
-    ASSERT_EQ(entries.size(), Files.size());
-    Work->ArchiveFile = OpenFileForReading(archivePath.c_str());
-    ASSERT_TRUE(IsOpenFile(Work->ArchiveFile));
+    const auto decoded = DecodeArchive(archivePath);
+    ASSERT_EQ(decoded.size(), Files.size());
     size_t compressed = 0;
-    for (const ParsedEntry& entry : entries) {
-      SCOPED_TRACE(method + " " + entry.FileName + " " + entry.MethodId);
+    for (const auto& [entry, data] : decoded) {
+      EXPECT_EQ(data, Files.at(entry.FileName)) << method << " " << entry.FileName;
       if (entry.MethodId == method) ++compressed;
-      ASSERT_EQ(SeekFile(Work->ArchiveFile, 0, SeekOrigin::Current), static_cast<int32_t>(entry.Offset));
-      ASSERT_EQ(SeekFile(Work->ArchiveFile, entry.HeaderSize, SeekOrigin::Current), static_cast<int32_t>(entry.Offset + entry.HeaderSize));
-      if (Work->HeaderBuffer != nullptr) ReleaseMemory(Work->HeaderBuffer);
-      Work->HeaderBuffer = static_cast<uint8_t*>(AllocateZeroed(entry.HeaderSize));
-      std::memcpy(Work->HeaderBuffer, &archive[entry.Offset], entry.HeaderSize);
-      const std::string output = (Folder / "out.bin").string();
-      std::strcpy(Work->OutputPath, output.c_str());
-      Work->OutputFile = CreateOutputFile(output.c_str());
-      Work->InputPos = 0xFFFFFFFF;
-      if (entry.MethodId == "-lh0-") {
-        CopyStored(entry.UncompressedSize);
-      } else {
-        DecodeEntry();
-      }
-      CloseOutputFile(Work->OutputFile);
-      Work->OutputFile = NoFile;
-      EXPECT_EQ(ReadFileBytes(output), Files.at(entry.FileName));
-      EXPECT_EQ(Work->RunningCrc, entry.DataCrc);
-      ASSERT_EQ(SeekFile(Work->ArchiveFile, 0, SeekOrigin::Current),
-                static_cast<int32_t>(entry.Offset + entry.HeaderSize + entry.CompressedSize));
     }
-    CloseReadFile(Work->ArchiveFile);
-    Work->ArchiveFile = NoFile;
-    // jlha stores what it cannot shrink (empty, one byte, random); the rest goes through the method asked for.
     EXPECT_EQ(compressed, 4u) << method;
   }
 

@@ -144,7 +144,7 @@ TEST_F(MksfxCheckTest, ExistingFilesAreKeptUnlessOverwriteIsGiven) {
 TEST_F(MksfxCheckTest, DamageIsFoundAndNamedWithoutWritingAnything) {
   WriteFile(Path("src/a.txt"), "alpha");
   WriteFile(Path("src/b.txt"), std::string(100000, 'b'));
-  Build("setup.exe", {"-C", Path("src"), "."});
+  Build("setup.exe", {"--method", "lh0", "-C", Path("src"), "."});  // stored: the flip below lands in b.txt's data
   Bytes image = ReadFile(Path("setup.exe"));
 
   Bytes flipped = image;

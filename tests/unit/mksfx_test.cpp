@@ -12,6 +12,7 @@
 #include "archive_reader.h"
 #include "builder_fixtures.h"
 #include "cli.h"
+#include "progress_meter.h"
 
 using builder_test::Quote;
 using builder_test::ReadFile;
@@ -158,8 +159,9 @@ TEST_F(MksfxTest, FlagsDefaultToZeroAndEmptyTextFields) {
 
 TEST_F(MksfxTest, EntriesComeInOrderWithNamesTimesAndAttributes) {
   WriteFile(Path("setup.script"), "$WindowTitle=Scripted\r\n");
-  const Outcome outcome = Build({"--question", "Install?", "--script", Path("setup.script"), "-C", Path("src"),
-                                 "readme.txt", "docs/"});
+  // Stored, so that each entry's bytes can be compared where they stand.
+  const Outcome outcome = Build({"--method", "lh0", "--question", "Install?", "--script", Path("setup.script"), "-C",
+                                 Path("src"), "readme.txt", "docs/"});
   ASSERT_EQ(outcome.Status, 0) << outcome.Err;
   const Bytes archive = ArchiveOf(Path("out/setup.exe"));
   const std::vector<ParsedEntry> entries = ReadArchiveHeaders(archive);
@@ -439,6 +441,11 @@ TEST_F(MksfxTest, RefusesBadRequestsAndLeavesTheOutputAsItWas) {
       {{"build", "-o", out, "--stub", stub, Path("big")}, "setup.exe: the installer would be 3221227520 bytes"},
       {{"build", "-o", "/proc/no-such/setup.exe", "--stub", stub, readme},
        "/proc/no-such/setup.exe: cannot create a temporary file beside it"},
+      {{"build", "-o", out, "--stub", stub, "--method", "lh4", readme}, "unknown method 'lh4'"},
+      {{"build", "-o", out, "--stub", stub, "--level", "ultra", readme}, "unknown level 'ultra'"},
+      {{"build", "-o", out, "--stub", stub, "--threads", "0", readme}, "--threads takes a number"},
+      {{"build", "-o", out, "--stub", stub, "--threads", "2x", readme}, "--threads takes a number"},
+      {{"build", "-o", out, "--stub", stub, "--threads", "99999999999", readme}, "--threads takes a number"},
   };
   for (const Case& c : cases) {
     for (const bool previous : {true, false}) {
@@ -489,6 +496,65 @@ TEST(MksfxArguments, OptionsMixWithPathsAndMinusCAppliesToLaterPaths) {
     EXPECT_EQ(request.Paths[i].Path, expected[i].second);
   }
   EXPECT_EQ(ParseBuildArguments({"-C", "x", "-C", "/abs", "p"}, "").Paths[0].BaseDir, "/abs");
+}
+
+TEST(MksfxArguments, MethodLevelAndThreadsDefaultToLh7NormalOnEveryCore) {
+  const BuildRequest defaults = ParseBuildArguments({"p"}, "");
+  EXPECT_EQ(defaults.Encoder.MethodDigit, '7');
+  EXPECT_EQ(defaults.Encoder.Level, LzhLevel::Normal);
+  EXPECT_EQ(defaults.Threads, 0u);
+  const std::pair<std::vector<std::string>, EncoderSettings> cases[] = {
+      {{"--method", "lh5", "--level", "best"}, {'5', LzhLevel::Best}},
+      {{"--method=-lh6-", "--level=fast"}, {'6', LzhLevel::Fast}},
+      {{"--method", "lh0"}, {'0', LzhLevel::Normal}},
+  };
+  for (const auto& [arguments, expected] : cases) {
+    const BuildRequest request = ParseBuildArguments(arguments, "");
+    EXPECT_EQ(request.Encoder.MethodDigit, expected.MethodDigit);
+    EXPECT_EQ(request.Encoder.Level, expected.Level);
+  }
+  EXPECT_EQ(ParseBuildArguments({"--threads", "3"}, "").Threads, 3u);
+}
+
+TEST_F(MksfxTest, CompressesWithTheChosenMethodAndStoresWhatDoesNotShrink) {
+  for (const char* method : {"lh5", "lh6", "lh7"}) {
+    const Outcome outcome = Build({"--method", method, "--level", "fast", Path("src")});
+    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+    EXPECT_EQ(outcome.Err, "");  // not a terminal: no progress shown
+    for (const ParsedEntry& entry : ReadArchiveHeaders(ArchiveOf(Path("out/setup.exe")))) {
+      if (entry.FileName == "c.bin") {
+        EXPECT_EQ(entry.MethodId, std::string("-") + method + "-");
+        EXPECT_LT(entry.CompressedSize, entry.UncompressedSize);
+      } else if (!entry.FileName.empty()) {
+        EXPECT_EQ(entry.MethodId, "-lh0-") << entry.FileName;  // a few bytes do not shrink
+      }
+    }
+  }
+}
+
+TEST(MksfxProgress, ShowsFilesBytesRatioAndTimeLeftThenClearsItsLine) {
+  std::ostringstream out;
+  {
+    ProgressMeter meter(&out, 3, 4000000, std::chrono::milliseconds(0));
+    meter.BytesDone() += 2000000;
+    meter.EntryDone(2000000, 500000);
+    const std::string line = out.str();
+    EXPECT_EQ(line.front(), '\r');
+    for (const char* part : {"1/3 files", "2.0/4.0 MB", "ratio 25.0%", " left"})
+      EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+  }
+  // The line is overwritten with blanks when the meter ends, and the cursor goes back to its start.
+  const std::string all = out.str();
+  EXPECT_EQ(all.back(), '\r');
+  EXPECT_EQ(all.find_first_not_of(' ', all.rfind('\r', all.size() - 2) + 1), all.size() - 1);
+
+  std::ostringstream quiet;
+  {
+    ProgressMeter meter(&quiet, 3, 4000000);  // a run this short stays quiet
+    meter.BytesDone() += 2000000;
+    meter.EntryDone(2000000, 500000);
+  }
+  EXPECT_EQ(quiet.str(), "");
 }
 
 TEST(MksfxArguments, StubIsFoundBesideTheProgramElseWhereInstalledElseInTheWin32BuildFolder) {

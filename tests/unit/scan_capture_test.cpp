@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/walk.h"
-#include "block_writer.h"
+#include "test_stream.h"
 #include "test_support.h"
 
 namespace {

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 
+#include "archive/crc16.h"
 #include "common/text.h"
+#include "decode/decoder.h"
 
 void CoreTest::SetUp() {
   host::Reset();
@@ -43,8 +45,13 @@ std::string CoreTest::WriteFile(const std::string& name, const Bytes& bytes) {
 }
 
 Bytes CoreTest::ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // In one read: byte-wise reading is slow in the sanitizer build, and tests read megabytes.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  Bytes data(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  return data;
 }
 
 std::string CoreTest::WriteInstallerImage(const Bytes& archive, uint32_t stubSize) {
@@ -58,6 +65,44 @@ void CoreTest::UseAsModule(const std::string& path) {
   host::SetModulePath(path);
   CopyText(Work->ModulePath, path.c_str(), sizeof Work->ModulePath);
   CopyText(Work->WindowTitle, "Setup", sizeof Work->WindowTitle);
+}
+
+std::vector<std::pair<ParsedEntry, Bytes>> CoreTest::DecodeArchive(const std::string& archivePath) {
+  std::vector<std::pair<ParsedEntry, Bytes>> decoded;
+  const Bytes archive = ReadFileBytes(archivePath);
+  const std::vector<ParsedEntry> entries = ReadArchiveHeaders(archive);
+  BuildCrcTable(Work->CrcTable);
+  Work->ArchiveFile = OpenFileForReading(archivePath.c_str());
+  EXPECT_TRUE(IsOpenFile(Work->ArchiveFile));
+  if (!IsOpenFile(Work->ArchiveFile)) return decoded;
+  for (const ParsedEntry& entry : entries) {
+    SCOPED_TRACE(entry.DirName + entry.FileName + " " + entry.MethodId);
+    const int32_t dataAt = static_cast<int32_t>(entry.Offset + entry.HeaderSize);
+    EXPECT_EQ(SeekFile(Work->ArchiveFile, 0, SeekOrigin::Current), static_cast<int32_t>(entry.Offset));
+    SeekFile(Work->ArchiveFile, dataAt, SeekOrigin::Start);
+    if (entry.MethodId == "-lhd-") continue;
+    if (Work->HeaderBuffer != nullptr) ReleaseMemory(Work->HeaderBuffer);
+    Work->HeaderBuffer = static_cast<uint8_t*>(AllocateZeroed(entry.HeaderSize));
+    std::memcpy(Work->HeaderBuffer, &archive[entry.Offset], entry.HeaderSize);
+    const std::string output = (Folder / "decoded.bin").string();
+    CopyText(Work->OutputPath, output.c_str(), sizeof Work->OutputPath);
+    Work->OutputFile = CreateOutputFile(output.c_str());
+    Work->InputPos = 0xFFFFFFFF;
+    if (entry.MethodId == "-lh0-") {
+      CopyStored(entry.UncompressedSize);
+    } else {
+      DecodeEntry();
+    }
+    CloseOutputFile(Work->OutputFile);
+    Work->OutputFile = NoFile;
+    EXPECT_EQ(Work->RunningCrc, entry.DataCrc);
+    EXPECT_EQ(SeekFile(Work->ArchiveFile, 0, SeekOrigin::Current),
+              static_cast<int32_t>(dataAt + static_cast<int32_t>(entry.CompressedSize)));
+    decoded.emplace_back(entry, ReadFileBytes(output));
+  }
+  CloseReadFile(Work->ArchiveFile);
+  Work->ArchiveFile = NoFile;
+  return decoded;
 }
 
 std::vector<std::string> MessageTexts() {

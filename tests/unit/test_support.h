@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_reader.h"
 #include "lzh_writer.h"
 #include "platform/posix/host_control.h"
 #include "startup/work_area.h"
@@ -25,6 +26,10 @@ class CoreTest : public ::testing::Test {
   std::string WriteInstallerImage(const Bytes& archive, uint32_t stubSize = 1200);
   // Makes the installer image the program's own file (ModulePath).
   void UseAsModule(const std::string& path);
+  // Decodes every file entry of an archive file with the core, in order from one open file, checking that each
+  // entry's data ends exactly where the next header begins and that the data crc matches. Returns the entries with
+  // their decoded data.
+  std::vector<std::pair<ParsedEntry, Bytes>> DecodeArchive(const std::string& archivePath);
 
   std::filesystem::path Folder;
   std::unique_ptr<WorkArea> Area;

@@ -1,12 +1,12 @@
-# A changed byte inside a stored entry's data: the file fails its crc check, "CRC ERROR" names it, it is deleted,
-# the files before it stay, the walk ends there, and the status is 1.
+# A changed byte inside a stored entry's data (--method lh0 keeps the text findable): the file fails its crc
+# check, "CRC ERROR" names it, it is deleted, the files before it stay, the walk ends there, and the status is 1.
 payload=$E2E_TMP/payload
 mkdir "$payload"
 echo "intact" > "$payload/a-intact.txt"
 echo "E2E data that will be damaged" > "$payload/b-damaged.txt"
 echo "never reached" > "$payload/c-after.txt"
 touch -d '2012-03-04 05:06:07 UTC' "$payload"/*
-make_installer damaged --title "E2E Test" --dir 'C:\Damage' -C "$payload" .
+make_installer damaged --method lh0 --title "E2E Test" --dir 'C:\Damage' -C "$payload" .
 patch_byte "$E2E_TMP/damaged.exe" "$(find_bytes "$E2E_TMP/damaged.exe" "data that will" "$(archive_offset)")"
 start_installer "$E2E_TMP/damaged.exe"
 drive wait "E2E Test" "$E2E_WINDOW_MS" 100 >/dev/null || fail "no dialog"

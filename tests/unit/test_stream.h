@@ -7,7 +7,7 @@
 
 #include "lzh_writer.h"
 
-class BitWriter {
+class PlainBitWriter {
  public:
   void Put(uint32_t value, uint32_t width);
   const Bytes& bytes() const { return bytes_; }
@@ -22,7 +22,7 @@ class BitWriter {
 // A canonical code made from its lengths: by increasing length, then symbol.
 struct Code {
   explicit Code(std::vector<uint8_t> codeLengths);
-  void Put(BitWriter& out, uint32_t symbol) const;
+  void Put(PlainBitWriter& out, uint32_t symbol) const;
   std::vector<uint8_t> lengths;
   std::vector<uint32_t> codes;
 };
@@ -56,17 +56,17 @@ struct Block {
   std::vector<uint8_t> extraLengths;
 };
 
-void PutBlockHeader(BitWriter& out, const Block& block, const Method& method);
+void PutBlockHeader(PlainBitWriter& out, const Block& block, const Method& method);
 
 // Writes symbols with the block's codes.
 struct SymbolWriter {
-  SymbolWriter(BitWriter& output, const Block& block);
+  SymbolWriter(PlainBitWriter& output, const Block& block);
   void Literal(uint8_t byte);
   void Match(uint32_t length, uint32_t distance);
   // The bits that Literal and Match write.
   uint32_t LiteralBits(uint8_t byte) const;
   uint32_t MatchBits(uint32_t length, uint32_t distance) const;
-  BitWriter& out;
+  PlainBitWriter& out;
   Code litLen;
   Code position;
 };

@@ -1,11 +1,11 @@
 // Writes compressed streams of -lh4- to -lh7- for the tests: bits, canonical codes, block headers and symbols.
-#include "block_writer.h"
+#include "test_stream.h"
 
 #include <algorithm>
 
 #include "test_support.h"
 
-void BitWriter::Put(uint32_t value, uint32_t width) {
+void PlainBitWriter::Put(uint32_t value, uint32_t width) {
   for (uint32_t i = width; i-- > 0;) {
     if (used_ % 8 == 0) bytes_.push_back(0);
     if ((value >> i) & 1) bytes_.back() = static_cast<uint8_t>(bytes_.back() | (0x80 >> (used_ % 8)));
@@ -15,7 +15,7 @@ void BitWriter::Put(uint32_t value, uint32_t width) {
 
 Code::Code(std::vector<uint8_t> codeLengths) : lengths(std::move(codeLengths)), codes(CanonicalCodes(lengths)) {}
 
-void Code::Put(BitWriter& out, uint32_t symbol) const {
+void Code::Put(PlainBitWriter& out, uint32_t symbol) const {
   ASSERT_NE(lengths.at(symbol), 0) << "symbol " << symbol << " has no code";
   out.Put(codes[symbol], lengths[symbol]);
 }
@@ -29,7 +29,7 @@ std::vector<uint8_t> EveryPosition(const Method& method) {
 
 namespace {
 
-void PutLength3(BitWriter& out, uint32_t length) {
+void PutLength3(PlainBitWriter& out, uint32_t length) {
   if (length < 7) return out.Put(length, 3);
   out.Put(7, 3);
   for (uint32_t i = 7; i < length; ++i) out.Put(1, 1);
@@ -44,7 +44,7 @@ size_t UsedCount(const std::vector<uint8_t>& lengths) {
 
 // The lengths of the code-length or the position code in the 3-bit form; a forced count past the alphabet
 // goes on with the extra lengths.
-void PutPtLengths(BitWriter& out, std::vector<uint8_t> lengths, uint32_t countBits, bool zeroRunAfterThird,
+void PutPtLengths(PlainBitWriter& out, std::vector<uint8_t> lengths, uint32_t countBits, bool zeroRunAfterThird,
                   int forcedCount, const std::vector<uint8_t>& extra) {
   const size_t count = forcedCount >= 0 ? static_cast<size_t>(forcedCount) : UsedCount(lengths);
   if (count > lengths.size()) {
@@ -64,7 +64,7 @@ void PutPtLengths(BitWriter& out, std::vector<uint8_t> lengths, uint32_t countBi
 }
 
 // Literal/length lengths through the code-length code, zeros in the widest runs that fit.
-void PutLitLenLengths(BitWriter& out, const std::vector<uint8_t>& lengths, const Code& codeLength) {
+void PutLitLenLengths(PlainBitWriter& out, const std::vector<uint8_t>& lengths, const Code& codeLength) {
   const size_t count = UsedCount(lengths);
   out.Put(static_cast<uint32_t>(count), 9);
   for (size_t i = 0; i < count;) {
@@ -92,7 +92,7 @@ void PutLitLenLengths(BitWriter& out, const std::vector<uint8_t>& lengths, const
 
 }  // namespace
 
-void PutBlockHeader(BitWriter& out, const Block& block, const Method& method) {
+void PutBlockHeader(PlainBitWriter& out, const Block& block, const Method& method) {
   out.Put(block.size, 16);
   if (block.oneLitLen >= 0) {
     out.Put(0, 5);
@@ -123,7 +123,7 @@ uint32_t PositionSymbol(uint32_t distance) {
 
 }  // namespace
 
-SymbolWriter::SymbolWriter(BitWriter& output, const Block& block)
+SymbolWriter::SymbolWriter(PlainBitWriter& output, const Block& block)
     : out(output), litLen(block.litLen), position(block.position) {}
 
 void SymbolWriter::Literal(uint8_t byte) {
@@ -154,7 +154,7 @@ std::vector<uint8_t> BytesAndLongMatch() {
 }
 
 Bytes EncodeAsLiterals(const Bytes& data, const Method& method) {
-  BitWriter out;
+  PlainBitWriter out;
   Block block;
   block.litLen = std::vector<uint8_t>(256, 8);
   block.onePosition = 0;
