@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "archive/crc16.h"
+#include "builder_fixtures.h"
 #include "common/text.h"
 #include "decode/decoder.h"
 
@@ -44,15 +45,7 @@ std::string CoreTest::WriteFile(const std::string& name, const Bytes& bytes) {
   return path;
 }
 
-Bytes CoreTest::ReadFileBytes(const std::string& path) {
-  // In one read: byte-wise reading is slow in the sanitizer build, and tests read megabytes.
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  Bytes data(static_cast<size_t>(in.tellg()));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  return data;
-}
+Bytes CoreTest::ReadFileBytes(const std::string& path) { return builder_test::ReadFile(path); }
 
 std::string CoreTest::WriteInstallerImage(const Bytes& archive, uint32_t stubSize) {
   Bytes image(stubSize + archive.size(), 0x4D);
