@@ -7,9 +7,7 @@
 # Our core comes in three builds: -O2 for x86-64; the stub's own flags (-Os, the decoder's hot files -O2,
 # no exceptions) for x86-64; and the stub's flags for i686, the stub's processor, as a 32-bit host program.
 # The i686 build is timed only where the kernel runs 32-bit programs itself: under an emulator (qemu through
-# binfmt_misc) the times would mean nothing. Instruction counts mean the same either way, and --count also
-# counts the stub's own hot objects, compiled by the MinGW compiler as in sfx.exe and linked into the 32-bit
-# host program.
+# binfmt_misc) the times would mean nothing. Instruction counts mean the same either way.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,57 +36,6 @@ have_i686=yes
 build_core core-stub-i686 "$i686_flags" -DCMAKE_CXX_FLAGS_RELEASE="-DNDEBUG" -DSFX_STUB_FLAGS=ON 2>/dev/null || {
   have_i686=no
   echo "decode_bench: no i686 build (g++ -m32 needs g++-multilib; scripts/setup.sh installs it)"
-}
-
-# The files the stub builds for speed, as CMakeLists.txt lists them.
-speed_sources() {
-  sed -n '/^set(STUB_SPEED_SOURCES/{:a;/)/!{N;ba};p}' "$root/CMakeLists.txt" | grep -o 'src/[^ )]*\.cpp'
-}
-
-# The stub's hot objects as sfx.exe has them, in the i686 host program: the MinGW compiler's COFF objects
-# become ELF ones. COFF keeps 0 in place where ELF's pc-relative relocations expect -4, and the probe
-# MinGW calls before large stack frames has nothing to do on Linux, which grows the stack itself.
-build_stub_objects() {
-  local dir=$work/stub-objects source name
-  mkdir -p "$dir"
-  printf '\t.text\n\t.globl __chkstk_ms\n__chkstk_ms:\n\tret\n\t.section .note.GNU-stack,"",@progbits\n' \
-    >"$dir/chkstk.s"
-  gcc -m32 -c "$dir/chkstk.s" -o "$dir/chkstk.o" || return 1
-  local objects=("$dir/chkstk.o") flags speed
-  flags=$(sed -n 's/^set(STUB_FLAGS \(.*\))$/\1/p' "$root/CMakeLists.txt")
-  speed=$(sed -n 's/^set(STUB_SPEED_FLAGS \(.*\))$/\1/p' "$root/CMakeLists.txt")
-  for source in $(speed_sources); do
-    name=$(basename "$source" .cpp)
-    # shellcheck disable=SC2086
-    i686-w64-mingw32-g++ -std=c++20 -DNDEBUG $flags $speed -I"$root/src" -c "$root/$source" -o "$dir/$name.obj" &&
-      i686-w64-mingw32-objcopy -O elf32-i386 --remove-leading-char "$dir/$name.obj" "$dir/$name.o" &&
-      python3 - "$dir/$name.o" <<'EOF' || return 1
-import struct, sys
-path = sys.argv[1]
-data = bytearray(open(path, 'rb').read())
-shoff = struct.unpack_from('<I', data, 0x20)[0]
-shentsize, shnum = struct.unpack_from('<HH', data, 0x2E)
-sections = [struct.unpack_from('<10I', data, shoff + i * shentsize) for i in range(shnum)]
-for section in sections:
-    if section[1] != 9:  # SHT_REL
-        continue
-    target = sections[section[7]][4]
-    for k in range(section[5] // 8):
-        r_offset, r_info = struct.unpack_from('<II', data, section[4] + 8 * k)
-        if r_info & 0xFF == 2:  # R_386_PC32
-            struct.pack_into('<i', data, target + r_offset, struct.unpack_from('<i', data, target + r_offset)[0] - 4)
-open(path, 'wb').write(data)
-EOF
-    objects+=("$dir/$name.o")
-  done
-  # The stub's objects take the place of the same files' host objects.
-  cp "$work/core-stub-i686/libsfxcore.a" "$dir/libsfxcore.a" &&
-    for source in $(speed_sources); do
-      ar d "$dir/libsfxcore.a" "$(basename "$source").o"
-    done &&
-    # shellcheck disable=SC2086
-    g++ $i686_flags -std=c++20 -O2 -I"$root/src" "$root/bench/decode_bench.cpp" "${objects[@]}" "$dir/libsfxcore.a" \
-      -o "$dir/decode_bench"
 }
 
 # Whether 32-bit programs run on the processor here: a probe stops itself and is looked at from outside,
@@ -158,32 +105,19 @@ archives() {
 corpus_size() { stat -c %s "$work/corpus/$(ls "$work/corpus" | grep "^${1%-lh*}\.")"; }
 
 if [ "$mode" = count ]; then
-  have_objects=no
-  if [ "$have_i686" = yes ]; then
-    if build_stub_objects 2>/dev/null; then
-      have_objects=yes
-    else
-      echo "decode_bench: the stub's objects could not be linked"
-    fi
-  fi
-  printf '%-11s %8s %9s %10s %11s %9s %9s %8s %11s\n' archive ours-O2 stub-x64 stub-i686 stub-objects lhasa 7zz \
-    7zz/i686 7zz/objects
+  printf '%-11s %8s %9s %10s %9s %9s %8s\n' archive ours-O2 stub-x64 stub-i686 lhasa 7zz 7zz/i686
   for name in $(archives); do
     archive=$work/$name.lzh
     o2=$(instructions "$work/core-O2/decode_bench" "$archive" /dev/null)
     x64=$(instructions "$work/core-stub/decode_bench" "$archive" /dev/null)
     i686=-
-    objects=-
     [ "$have_i686" = yes ] && i686=$(instructions "$work/core-stub-i686/decode_bench" "$archive" /dev/null)
-    [ "$have_objects" = yes ] && objects=$(instructions "$work/stub-objects/decode_bench" "$archive" /dev/null)
     lh=$(instructions lhasa pq "$archive")
     sz=$(instructions 7zz e -so "$archive")
-    printf '%-11s %8s %9s %10s %11s %9s %9s %8s %11s\n' "$name" "$o2" "$x64" "$i686" "$objects" "$lh" "$sz" \
-      "$(ratio "$sz" "$i686")" "$(ratio "$sz" "$objects")"
+    printf '%-11s %8s %9s %10s %9s %9s %8s\n' "$name" "$o2" "$x64" "$i686" "$lh" "$sz" "$(ratio "$sz" "$i686")"
   done
-  echo "(millions of instructions to decode, check the crc and write to /dev/null; x86-64 except the i686 columns:"
-  echo " stub-i686 the core built by g++ -m32 with the stub's flags, stub-objects the same with the decoder's hot"
-  echo " files as the MinGW compiler builds them for sfx.exe; 7zz/i686 and 7zz/objects: 7-Zip's count over ours)"
+  echo "(millions of instructions to decode, check the crc and write to /dev/null; x86-64 except stub-i686, the"
+  echo " core built by g++ -m32 with the stub's flags; 7zz/i686: 7-Zip's count over ours)"
   exit 0
 fi
 
