@@ -18,12 +18,6 @@ constexpr size_t Stretch = 65536;
 constexpr double EvenBits = 7.9;
 constexpr size_t RepeatsPer = 256;  // at most one position in this many may begin a four-byte repeat
 
-uint32_t Hash4(const uint8_t* p, unsigned bits) {
-  uint32_t key;
-  std::memcpy(&key, p, 4);
-  return (key * 2654435761u) >> (32 - bits);
-}
-
 double BitsPerByte(const uint8_t* data, size_t size) {
   std::array<uint32_t, 256> counts{};
   for (size_t i = 0; i < size; ++i) ++counts[data[i]];

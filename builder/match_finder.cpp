@@ -21,7 +21,7 @@ Match HashChains::Find(uint32_t pos, uint32_t maxLength, uint32_t depth, uint32_
   uint32_t bestLength = MinMatch - 1;
   // Three-byte matches are worth taking only near by: the last occurrence serves. Chaining on four bytes keeps the
   // chains short.
-  const uint32_t recent = Recent[Hash3(pos)];
+  const uint32_t recent = Recent[Hash3(here, RecentBits)];
   if (recent != None && pos - recent <= Window) {
     const uint32_t length = CommonLength(here, Data + recent, maxLength);
     if (length >= MinMatch) {
@@ -31,7 +31,7 @@ Match HashChains::Find(uint32_t pos, uint32_t maxLength, uint32_t depth, uint32_
   }
   // Nothing can be longer than maxLength, and the test below looks at the byte after the best length.
   if (bestLength >= std::min(nice, maxLength) || size_t{pos} + 4 > Size || maxLength < 4) return best;
-  uint32_t candidate = Head[Hash4(pos)];
+  uint32_t candidate = Head[Hash4(here, HashBits)];
   // The ring holds the last 65,536 positions (or every one), so a candidate within the window still has its link.
   while (candidate != None && pos - candidate <= Window && depth-- > 0) {
     const uint8_t* there = Data + candidate;

@@ -28,6 +28,15 @@ inline unsigned TableBits(size_t positions, unsigned most) {
   return std::clamp(static_cast<unsigned>(std::bit_width(positions)), 8u, most);
 }
 
+// The bits-wide hash of the first three or four bytes at p, by Fibonacci multiplication: the top bits mix them all.
+inline uint32_t HashOf(uint32_t key, unsigned bits) { return (key * 2654435761u) >> (32 - bits); }
+inline uint32_t Hash3(const uint8_t* p, unsigned bits) { return HashOf(p[0] | (p[1] << 8) | (p[2] << 16), bits); }
+inline uint32_t Hash4(const uint8_t* p, unsigned bits) {
+  uint32_t key;
+  __builtin_memcpy(&key, p, 4);
+  return HashOf(key, bits);
+}
+
 class HashChains {
  public:
   // data holds the whole input; positions are offsets into it, from first on. Matches reach back at most window
@@ -37,9 +46,9 @@ class HashChains {
   // Makes pos findable from later positions; every position that may be matched must be inserted in order.
   void Insert(uint32_t pos) {
     if (size_t{pos} + MinMatch > Size) return;
-    Recent[Hash3(pos)] = pos;
+    Recent[Hash3(Data + pos, RecentBits)] = pos;
     if (size_t{pos} + 4 > Size) return;
-    const uint32_t h = Hash4(pos);
+    const uint32_t h = Hash4(Data + pos, HashBits);
     Previous[pos & RingMask] = Head[h];
     Head[h] = pos;
   }
@@ -49,16 +58,6 @@ class HashChains {
 
  private:
   static constexpr uint32_t None = UINT32_MAX;
-
-  uint32_t Hash3(uint32_t pos) const {
-    const uint32_t key = Data[pos] | (Data[pos + 1] << 8) | (Data[pos + 2] << 16);
-    return (key * 2654435761u) >> (32 - RecentBits);
-  }
-  uint32_t Hash4(uint32_t pos) const {
-    uint32_t key;
-    __builtin_memcpy(&key, Data + pos, 4);
-    return (key * 2654435761u) >> (32 - HashBits);
-  }
 
   const uint8_t* Data;
   size_t Size;

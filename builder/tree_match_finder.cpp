@@ -32,8 +32,7 @@ size_t BinaryTrees::Walk(uint32_t pos, uint32_t maxLength, Match* out) {
     return 0;
   }
   const uint8_t* here = Data + pos;
-  const uint32_t key = here[0] | (here[1] << 8) | (here[2] << 16);
-  uint32_t& head = Head[(key * 2654435761u) >> (32 - HashBits)];
+  uint32_t& head = Head[Hash3(here, HashBits)];
   uint32_t candidate = head;
   head = pos;
 
