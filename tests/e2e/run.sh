@@ -145,6 +145,16 @@ expect_box() {
   fail "no box \"$title\" saying [$want]; the last one said [$text]"
 }
 
+# ok_until_box EXE TEXT BUTTON: starts the installer, presses OK in its dialog, waits for the message box saying
+# TEXT and presses BUTTON in it (1 OK, 2 Cancel, 6 Yes, 7 No).
+ok_until_box() {
+  start_installer "$1"
+  drive wait "E2E Test" "$E2E_WINDOW_MS" 100 >/dev/null || fail "no dialog"
+  drive press "E2E Test" 1
+  expect_box "$2" >/dev/null
+  drive press "E2E Test" "$3"
+}
+
 # expect_text CAPTION ID TEXT: waits (at most 20 s) until control ID of the window CAPTION shows TEXT.
 expect_text() {
   local text="" deadline=$((SECONDS + 20))

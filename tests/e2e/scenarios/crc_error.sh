@@ -8,11 +8,7 @@ echo "never reached" > "$payload/c-after.txt"
 touch -d '2012-03-04 05:06:07 UTC' "$payload"/*
 make_installer damaged --method lh0 --title "E2E Test" --dir 'C:\Damage' -C "$payload" .
 patch_byte "$E2E_TMP/damaged.exe" "$(find_bytes "$E2E_TMP/damaged.exe" "data that will" "$(archive_offset)")"
-start_installer "$E2E_TMP/damaged.exe"
-drive wait "E2E Test" "$E2E_WINDOW_MS" 100 >/dev/null || fail "no dialog"
-drive press "E2E Test" 1
-expect_box '"C:/Damage/b-damaged.txt" CRC ERROR' >/dev/null
-drive press "E2E Test" 1
+ok_until_box "$E2E_TMP/damaged.exe" '"C:/Damage/b-damaged.txt" CRC ERROR' 1
 status=0; installer_status || status=$?
 expect_equal "exit status" "$status" 1
 target=$WINEPREFIX/drive_c/Damage

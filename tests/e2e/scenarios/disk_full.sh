@@ -8,11 +8,7 @@ touch -d '2012-03-04 05:06:07 UTC' "$payload"/*
 make_installer filling --title "E2E Test" --dir 'C:\Full' -C "$payload" .
 target=$WINEPREFIX/drive_c/Full
 mount_small_disk "$target" 1m || fail "cannot mount a small disk at $target"
-start_installer "$E2E_TMP/filling.exe"
-drive wait "E2E Test" "$E2E_WINDOW_MS" 100 >/dev/null || fail "no dialog"
-drive press "E2E Test" 1
-expect_box '"C:/Full/b-too-large.bin" Write ERROR' >/dev/null
-drive press "E2E Test" 1
+ok_until_box "$E2E_TMP/filling.exe" '"C:/Full/b-too-large.bin" Write ERROR' 1
 status=0; installer_status || status=$?
 expect_equal "exit status" "$status" 1
 expect_equal "files left" "$(cd "$target" && ls)" a-fits.txt

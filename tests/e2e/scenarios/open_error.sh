@@ -9,11 +9,7 @@ touch -d '2012-03-04 05:06:07 UTC' "$payload"/*.txt "$payload/b-folder/inside.tx
 make_installer blocked --title "E2E Test" --dir 'C:\Blocked' -C "$payload" .
 target=$WINEPREFIX/drive_c/Blocked
 mkdir "$target" && echo "a file, not a folder" > "$target/b-folder"
-start_installer "$E2E_TMP/blocked.exe"
-drive wait "E2E Test" "$E2E_WINDOW_MS" 100 >/dev/null || fail "no dialog"
-drive press "E2E Test" 1
-expect_box '"C:/Blocked/b-folder/inside.txt" Open ERROR' >/dev/null
-drive press "E2E Test" 1
+ok_until_box "$E2E_TMP/blocked.exe" '"C:/Blocked/b-folder/inside.txt" Open ERROR' 1
 status=0; installer_status || status=$?
 expect_equal "exit status" "$status" 1
 expect_equal "files left" "$(cd "$target" && ls)" "$(printf 'a-before.txt\nb-folder')"

@@ -38,11 +38,7 @@ make_installer cancelling --title "E2E Test" --dir 'C:\Overwrite Cancel' --comma
   -C "$payload" marker.exe newer.txt asked-yes.txt asked-no.txt
 target=$WINEPREFIX/drive_c/Overwrite\ Cancel
 mkdir "$target" && cp -p "$existing/asked-yes.txt" "$target/"
-start_installer "$E2E_TMP/cancelling.exe"
-drive wait "E2E Test" "$E2E_WINDOW_MS" 100 >/dev/null || fail "no dialog"
-drive press "E2E Test" 1
-expect_box '"C:/Overwrite Cancel/asked-yes.txt" Overwrite?' >/dev/null
-drive press "E2E Test" 2
+ok_until_box "$E2E_TMP/cancelling.exe" '"C:/Overwrite Cancel/asked-yes.txt" Overwrite?' 2
 status=0; installer_status || status=$?
 expect_equal "exit status after Cancel" "$status" 1
 expect_equal "files after Cancel" "$(cd "$target" && ls)" "$(printf 'asked-yes.txt\nmarker.exe\nnewer.txt')"

@@ -28,11 +28,7 @@ writable "$target/locked.txt" || fail "locked.txt kept its read-only attribute"
 make_installer plain --title "E2E Test" --dir 'C:\Plain' --overwrite -C "$payload" locked.txt read-only.txt
 target=$WINEPREFIX/drive_c/Plain
 mkdir "$target" && cp -p "$existing" "$target/" && lock_file "$target/locked.txt"
-start_installer "$E2E_TMP/plain.exe"
-drive wait "E2E Test" "$E2E_WINDOW_MS" 100 >/dev/null || fail "no dialog"
-drive press "E2E Test" 1
-expect_box '"C:/Plain/locked.txt" Open ERROR' >/dev/null
-drive press "E2E Test" 1
+ok_until_box "$E2E_TMP/plain.exe" '"C:/Plain/locked.txt" Open ERROR' 1
 status=0; installer_status || status=$?
 expect_equal "exit status" "$status" 1
 expect_same_file "$existing" "$target/locked.txt"
