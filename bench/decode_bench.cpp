@@ -6,12 +6,12 @@
 #include <cstring>
 #include <memory>
 
-#include "archive/crc16.h"
-#include "archive/format.h"
 #include "common/text.h"
 #include "decode/decoder.h"
+#include "format/crc16.h"
+#include "format/format.h"
 #include "platform/posix/host_control.h"
-#include "startup/work_area.h"
+#include "state/work_area.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -1,7 +1,7 @@
 // The command started after a clean extraction: split into program and parameters, run through the shell.
 #include "archive/command.h"
 
-#include "startup/work_area.h"
+#include "state/work_area.h"
 
 namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }

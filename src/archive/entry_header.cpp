@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "archive/crc16.h"
+#include "format/crc16.h"
 #include "paths/separators.h"
-#include "startup/errors.h"
-#include "startup/work_area.h"
+#include "state/errors.h"
+#include "state/work_area.h"
 #include "timestamps/filetime.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // Entry extraction: one entry of the extract pass onto disk, with the overwrite policy, times and attributes.
 #include "archive/extract.h"
 
-#include "archive/format.h"
-#include "archive/walk.h"
+#include "archive/entry_data.h"
+#include "format/format.h"
 #include "paths/display.h"
 #include "paths/folders.h"
 #include "paths/join.h"
 #include "paths/sanitise.h"
 #include "paths/separators.h"
-#include "startup/errors.h"
-#include "startup/work_area.h"
+#include "state/errors.h"
+#include "state/work_area.h"
 #include "timestamps/filetime.h"
 #include "timestamps/time_zone.h"
 

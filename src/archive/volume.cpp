@@ -1,7 +1,7 @@
 // The destination volume's longest file-name component, which decides between long and 8.3 names.
 #include "archive/volume.h"
 
-#include "startup/work_area.h"
+#include "state/work_area.h"
 
 void QueryMaxComponentLength() {
   const char* destination = Work->DestinationDir;

@@ -3,16 +3,16 @@
 
 #include <cstring>
 
-#include "archive/crc16.h"
 #include "archive/command.h"
+#include "archive/entry_data.h"
 #include "archive/entry_header.h"
 #include "archive/extract.h"
 #include "archive/volume.h"
-#include "decode/decoder.h"
-#include "startup/errors.h"
-#include "startup/question.h"
-#include "startup/setup_script.h"
-#include "startup/work_area.h"
+#include "format/crc16.h"
+#include "settings/question.h"
+#include "settings/setup_script.h"
+#include "state/errors.h"
+#include "state/work_area.h"
 
 namespace {
 
@@ -64,15 +64,6 @@ Step ExtractEntry() {
   return goOn ? Step::Next : Step::Stop;
 }
 
-// Moves the archive position to the end of the current entry's data, which begins at dataStart.
-// The target is computed in 64 bits: a huge size must not wrap into a backward seek that re-reads a header.
-bool SeekPastEntryData(int32_t dataStart) {
-  const uint64_t target = static_cast<uint64_t>(dataStart) + ReadU32(Work->HeaderBuffer + CompressedSizeOffset);
-  if (target > Work->ArchiveLength) return ReportUnexpectedEof();
-  if (SeekFile(Work->ArchiveFile, static_cast<int32_t>(target), SeekOrigin::Start) == -1) return ReportReadError();
-  return true;
-}
-
 }  // namespace
 
 bool OpenArchive() {
@@ -93,28 +84,6 @@ void ReadCheckWord() {
   uint8_t word[2] = {};
   ReadFile(Work->ArchiveFile, word, sizeof word);
   Work->CheckWord = ReadU16(word);
-}
-
-bool DecodeEntryData() {
-  const int32_t dataStart = SeekFile(Work->ArchiveFile, 0, SeekOrigin::Current);
-  if (dataStart == -1) return ReportReadError();
-  Work->RunningCrc = 0;
-  Work->InputPos = 0xFFFFFFFF;
-  const char method = static_cast<char>(Work->HeaderBuffer[MethodCharOffset]);
-  if (method == MethodStored) {
-    CopyStored(ReadU32(Work->HeaderBuffer + UncompressedSizeOffset));
-  } else if (method != MethodDirectory) {
-    DecodeEntry();
-  }
-  // A stream may end before the compressed size, and a stored copy reads the uncompressed size: the next
-  // header follows the data by its compressed size, wherever the decoding stopped.
-  return SeekPastEntryData(dataStart);
-}
-
-bool SkipEntryData() {
-  const int32_t current = SeekFile(Work->ArchiveFile, 0, SeekOrigin::Current);
-  if (current == -1) return ReportReadError();
-  return SeekPastEntryData(current);
 }
 
 bool WalkArchive(WindowHandle dialog, Pass pass) {

@@ -1,8 +1,8 @@
 // The bit reader over an entry's compressed bytes: the WorkArea form and the register form of the decoder loop.
 #include "decode/bit_reader.h"
 
-#include "startup/errors.h"
-#include "startup/work_area.h"
+#include "state/errors.h"
+#include "state/work_area.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // output sink, under the codes of each block's header.
 #include <cstring>
 
-#include "archive/format.h"
-#include "archive/sink.h"
 #include "decode/bit_reader.h"
 #include "decode/block_header.h"
 #include "decode/decoder.h"
 #include "decode/huffman_table.h"
-#include "startup/work_area.h"
+#include "format/format.h"
+#include "sink/sink.h"
+#include "state/work_area.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "decode/bit_reader.h"
 #include "decode/huffman_table.h"
-#include "startup/work_area.h"
+#include "state/work_area.h"
 
 namespace {
 

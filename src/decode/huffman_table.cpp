@@ -1,8 +1,8 @@
 // Builds canonical Huffman decoding tables and walks their overflow trees.
 #include "decode/huffman_table.h"
 
-#include "startup/errors.h"
-#include "startup/work_area.h"
+#include "state/errors.h"
+#include "state/work_area.h"
 
 namespace {
 constexpr uint32_t MaxCodeLength = 16;

@@ -1,8 +1,8 @@
 // The stored copy of -lh0- entries: the archive's bytes straight into the output sink, a window at a time.
-#include "archive/sink.h"
 #include "decode/bit_reader.h"
 #include "decode/decoder.h"
-#include "startup/work_area.h"
+#include "sink/sink.h"
+#include "state/work_area.h"
 
 // The size is unsigned, so entries of 2 GiB and more are copied in full.
 void CopyStored(uint32_t size) {

@@ -3,8 +3,9 @@
 
 #include "archive/walk.h"
 #include "paths/macros.h"
-#include "startup/errors.h"
-#include "startup/work_area.h"
+#include "settings/settings.h"
+#include "state/errors.h"
+#include "state/work_area.h"
 
 bool PrepareInstallation() {
   AutoStart = false;

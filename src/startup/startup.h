@@ -7,7 +7,3 @@ int RunInstaller(ModuleHandle instance);
 // Everything before the install dialog: the flags, the settings, the scan of the archive and the proposed
 // directory in InstallDir. False when the scan failed (the installer then ends with status 0).
 bool PrepareInstallation();
-// Fills Settings from the program's own file and derives WindowTitle and InstallTitle.
-void ReadSettings();
-// Sets the behaviour flags from SettingsFlags.
-void DeriveBehaviourFlags();

@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "common/text.h"
-#include "startup/work_area.h"
+#include "state/work_area.h"
 #include "ui/resource.h"
 
 // The open-file dialog finds the template's controls by these ids.

@@ -8,7 +8,7 @@
 #include "common/text.h"
 #include "paths/separators.h"
 #include "platform/platform.h"
-#include "startup/work_area.h"
+#include "state/work_area.h"
 #include "ui/chooser.h"
 #include "ui/resource.h"
 

@@ -9,12 +9,13 @@
 #include <filesystem>
 #include <string>
 
+#include "archive/entry_data.h"
 #include "archive/entry_header.h"
 #include "archive/walk.h"
 #include "common/text.h"
 #include "platform/posix/host_control.h"
 #include "startup/startup.h"
-#include "startup/work_area.h"
+#include "state/work_area.h"
 
 namespace {
 

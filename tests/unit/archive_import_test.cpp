@@ -11,11 +11,11 @@
 #include <set>
 #include <sstream>
 
-#include "archive/format.h"
-#include "archive_reader.h"
 #include "builder_fixtures.h"
-#include "cli.h"
+#include "cli/cli.h"
+#include "format/format.h"
 #include "installer_walk.h"
+#include "package/archive_reader.h"
 #include "test_support.h"
 
 using builder_test::Quote;

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "archive/crc16.h"
-#include "test_stream.h"
 #include "decode/decoder.h"
+#include "format/crc16.h"
+#include "test_stream.h"
 #include "test_support.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Blocks: the size a plan reckons is the size written, in every form of the header; the cuts between blocks.
 #include <gtest/gtest.h>
 
-#include "bit_writer.h"
-#include "block_splitter.h"
-#include "block_writer.h"
+#include "encoder/bit_writer.h"
+#include "encoder/block_splitter.h"
+#include "encoder/block_writer.h"
 #include "encoder_fixtures.h"
 
 namespace {

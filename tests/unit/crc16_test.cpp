@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "archive/crc16.h"
+#include "format/crc16.h"
 
 TEST(Crc16, CheckValueAndWideFormAgree) {
   uint16_t table[256];

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "archive/crc16.h"
-#include "archive/sink.h"
-#include "test_stream.h"
 #include "decode/decoder.h"
+#include "format/crc16.h"
 #include "reference_decoder.h"
-#include "startup/errors.h"
+#include "sink/sink.h"
+#include "state/errors.h"
+#include "test_stream.h"
 #include "test_support.h"
 
 namespace {

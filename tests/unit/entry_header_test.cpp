@@ -1,8 +1,8 @@
 // One entry header: names from the directory and file-name extended headers, attributes and times.
 #include <gtest/gtest.h>
 
-#include "archive/crc16.h"
 #include "archive/entry_header.h"
+#include "format/crc16.h"
 #include "test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "archive/walk.h"
-#include "startup/errors.h"
+#include "state/errors.h"
 #include "test_support.h"
 
 namespace {

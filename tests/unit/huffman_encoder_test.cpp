@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "bit_writer.h"
+#include "encoder/bit_writer.h"
+#include "encoder/huffman_encoder.h"
 #include "encoder_fixtures.h"
-#include "huffman_encoder.h"
 #include "test_support.h"
 
 namespace {

@@ -7,12 +7,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "archive/crc16.h"
+#include "archive/entry_data.h"
 #include "archive/entry_header.h"
 #include "archive/walk.h"
 #include "common/text.h"
-#include "startup/startup.h"
-#include "startup/work_area.h"
+#include "format/crc16.h"
+#include "settings/settings.h"
+#include "state/work_area.h"
 #include "test_support.h"
 
 namespace {

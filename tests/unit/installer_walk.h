@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lzh_writer.h"
+#include "package/lzh_writer.h"
 
 struct WalkedEntry {
   std::string Name;       // EntryName as the core assembled it: separators are '/'

@@ -3,10 +3,10 @@
 // any number of threads; the stored fallback and the probe for data that does not shrink.
 #include <gtest/gtest.h>
 
-#include "build_command.h"
 #include "builder_fixtures.h"
-#include "chunk_probe.h"
-#include "chunked_compression.h"
+#include "cli/build_command.h"
+#include "encoder/chunk_probe.h"
+#include "encoder/chunked_compression.h"
 #include "encoder_fixtures.h"
 #include "test_support.h"
 

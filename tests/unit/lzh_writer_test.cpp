@@ -4,10 +4,10 @@
 
 #include <sys/stat.h>
 
-#include "archive/format.h"
-#include "archive_reader.h"
 #include "builder_fixtures.h"
-#include "lzh_writer.h"
+#include "format/format.h"
+#include "package/archive_reader.h"
+#include "package/lzh_writer.h"
 
 using builder_test::Quote;
 using builder_test::ReferenceCrc16;

@@ -2,10 +2,10 @@
 // one.
 #include <gtest/gtest.h>
 
+#include "encoder/match_finder.h"
+#include "encoder/match_table.h"
+#include "encoder/optimal_parser.h"
 #include "encoder_fixtures.h"
-#include "match_finder.h"
-#include "match_table.h"
-#include "optimal_parser.h"
 
 using encoder_test::Bytes;
 

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "builder_fixtures.h"
-#include "cli.h"
-#include "installer.h"
+#include "cli/cli.h"
+#include "package/installer.h"
 
 using builder_test::ReadFile;
 using builder_test::WriteFile;

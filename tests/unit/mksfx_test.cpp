@@ -8,11 +8,11 @@
 
 #include <sstream>
 
-#include "archive/format.h"
-#include "archive_reader.h"
 #include "builder_fixtures.h"
-#include "cli.h"
-#include "progress_meter.h"
+#include "cli/cli.h"
+#include "cli/progress_meter.h"
+#include "format/format.h"
+#include "package/archive_reader.h"
 
 using builder_test::Quote;
 using builder_test::ReadFile;

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "startup/setup_script.h"
+#include "settings/setup_script.h"
 #include "test_support.h"
 
 namespace {

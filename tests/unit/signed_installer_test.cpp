@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "archive/format.h"
 #include "builder_fixtures.h"
-#include "cli.h"
+#include "cli/cli.h"
+#include "format/format.h"
 #include "installer_walk.h"
 #include "stub_layout.h"
 #include "test_support.h"

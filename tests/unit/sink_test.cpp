@@ -4,8 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "archive/crc16.h"
-#include "archive/sink.h"
+#include "format/crc16.h"
+#include "sink/sink.h"
 #include "test_support.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "installer.h"
-#include "startup/errors.h"
+#include "package/installer.h"
 #include "startup/startup.h"
+#include "state/errors.h"
 #include "test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/format.h"
+#include "format/format.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lzh_writer.h"
+#include "package/lzh_writer.h"
 
 class PlainBitWriter {
  public:

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "archive/crc16.h"
 #include "builder_fixtures.h"
 #include "common/text.h"
 #include "decode/decoder.h"
+#include "format/crc16.h"
 
 void CoreTest::SetUp() {
   host::Reset();

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "archive_reader.h"
-#include "lzh_writer.h"
+#include "package/archive_reader.h"
+#include "package/lzh_writer.h"
 #include "platform/posix/host_control.h"
-#include "startup/work_area.h"
+#include "state/work_area.h"
 
 // Gives each test a zeroed WorkArea, default process-wide flags, a reset host platform and a temporary folder.
 class CoreTest : public ::testing::Test {

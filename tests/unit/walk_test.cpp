@@ -1,10 +1,10 @@
 // The archive walk: empty and sound archives, the check word, and every failure it reports.
 #include <gtest/gtest.h>
 
-#include "archive/crc16.h"
 #include "archive/walk.h"
 #include "common/text.h"
-#include "startup/errors.h"
+#include "format/crc16.h"
+#include "state/errors.h"
 #include "test_support.h"
 
 namespace {

@@ -1,0 +1,211 @@
+// `mksfx build`: packs the chosen paths (or an existing archive) behind a copy of the stub.
+#include "cli/build_command.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "cli/entry_packer.h"
+#include "package/archive_import.h"
+#include "package/lzh_writer.h"
+
+namespace {
+
+// The stub seeks with signed 32-bit positions, so no byte of the installer may lie beyond 2 GiB - 1.
+constexpr uint64_t MaxInstallerSize = INT32_MAX;
+constexpr size_t CheckWordSize = 2;
+// Two zero bytes end the archive: the stub's header-size read must find 0 even when a signature is appended
+// behind the archive, and osslsigncode adds no padding in front of it when the length is a multiple of 8.
+const Bytes EndMarker = {0, 0};
+
+[[noreturn]] void Fail(const std::string& problem) { throw std::runtime_error(problem); }
+
+Bytes ReadWholeFile(const std::string& path, uint64_t expectedSize) {
+  errno = 0;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) Fail(path + ": cannot open: " + std::strerror(errno));
+  // One read of the size the scan saw, then a check that nothing follows it.
+  Bytes data(expectedSize);
+  file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  if (file.bad()) Fail(path + ": cannot read");
+  if (static_cast<uint64_t>(file.gcount()) != expectedSize || file.peek() != std::ifstream::traits_type::eof())
+    Fail(path + ": the file changed while it was read");
+  return data;
+}
+
+struct stat StatRegularFile(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) Fail(path + ": " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) Fail(path + ": not a regular file");
+  return info;
+}
+
+Bytes ReadWholeFile(const std::string& path) {
+  return ReadWholeFile(path, static_cast<uint64_t>(StatRegularFile(path).st_size));
+}
+
+void SetWindowsTimes(LzhEntry& entry, const SourceItem& item) {
+  // POSIX keeps no creation time, and the access time changes whenever a file is read, by this builder too: the
+  // modification time stands for both, so that the same files make the same installer.
+  const uint64_t modified = UnixToFileTime(item.ModifiedSeconds, item.ModifiedFraction);
+  entry.WindowsTimes = WindowsFileTimes{modified, modified, modified};
+}
+
+// SOURCE_DATE_EPOCH limits the times taken from files, as reproducible builds expect of archivers (tar's
+// --clamp-mtime does the same): files made during a build get its time, older files keep theirs.
+uint32_t Clamped(uint32_t seconds, const std::optional<uint32_t>& epoch) {
+  return epoch ? std::min(seconds, *epoch) : seconds;
+}
+
+void ClampTimes(std::vector<SourceItem>& items, const std::optional<uint32_t>& epoch) {
+  for (SourceItem& item : items) {
+    if (!epoch || item.ModifiedSeconds < *epoch) continue;
+    item.ModifiedSeconds = *epoch;
+    item.ModifiedFraction = 0;
+  }
+}
+
+LzhEntry EntryFor(const SourceItem& item) {
+  LzhEntry entry = item.IsDirectory
+                       ? MakeDirectoryEntry(item.DirName, item.ModifiedSeconds, item.Attributes)
+                       : MakeFileEntry(item.DirName, item.FileName, ReadWholeFile(item.SourcePath, item.Size),
+                                       item.ModifiedSeconds, item.Attributes);
+  SetWindowsTimes(entry, item);
+  return entry;
+}
+
+// The "$" and "!" entries, in that order, so that the script may change the question's caption. The question has
+// no file to take a time from: it gets SOURCE_DATE_EPOCH, else the newest time of the other entries, never the
+// clock's, so that the same input makes the same installer.
+std::vector<LzhEntry> ReservedEntries(const BuildRequest& request, const std::vector<SourceItem>& items) {
+  std::vector<LzhEntry> entries;
+  uint32_t newest = 0;
+  for (const SourceItem& item : items) newest = std::max(newest, item.ModifiedSeconds);
+  if (request.ScriptPath) {
+    const struct stat info = StatRegularFile(*request.ScriptPath);
+    if (static_cast<uint64_t>(info.st_size) > MaxScriptLength)
+      Fail(*request.ScriptPath + ": script is " + std::to_string(info.st_size) + " bytes, at most " +
+           std::to_string(MaxScriptLength) + " are read by the installer");
+    const Bytes script = ReadWholeFile(*request.ScriptPath, static_cast<uint64_t>(info.st_size));
+    for (uint8_t byte : script)
+      if (byte == 0) Fail(*request.ScriptPath + ": script holds a zero byte, which would end it early");
+    const uint32_t time = Clamped(UnixSecondsOf(*request.ScriptPath, info.st_mtim), request.SourceDateEpoch);
+    newest = std::max(newest, time);
+    entries.push_back(MakeFileEntry("", "$", script, time));
+  }
+  if (request.Question) {
+    if (request.Question->size() > MaxQuestionLength)
+      Fail("question is " + std::to_string(request.Question->size()) + " bytes, at most " +
+           std::to_string(MaxQuestionLength) + " are shown by the installer");
+    entries.push_back(MakeFileEntry("", "!", Bytes(request.Question->begin(), request.Question->end()),
+                                    request.SourceDateEpoch.value_or(newest)));
+  }
+  return entries;
+}
+
+void CheckRequest(const BuildRequest& request) {
+  if (request.OutputPath.empty()) Fail("no output file: give -o FILE");
+  if (request.ArchivePath && !request.Paths.empty()) Fail("--archive and paths to pack exclude each other");
+  if (request.ArchivePath && (request.Question || request.ScriptPath))
+    Fail("--archive appends an archive as it is; --question and --script cannot be added to it");
+  if (!request.ArchivePath && request.Paths.empty()) Fail("nothing to pack: name paths or give --archive");
+  MakeSettingsBlock(request.Settings, 0);  // a field that does not fit fails before any work
+}
+
+InstallerSettings SettingsFor(const BuildRequest& request) {
+  InstallerSettings settings = request.Settings;
+  if (request.CheckWord) settings.SettingsFlags |= FlagCheckWord;
+  return settings;
+}
+
+// Checks the installer's size once more bytes are added to what the writer holds.
+void CheckInstallerSize(const InstallerWriter& writer, uint64_t more) {
+  const uint64_t size = writer.Size() + more;
+  if (size > MaxInstallerSize)
+    Fail(writer.Output() + ": the installer would be " + std::to_string(size) + " bytes; the installer reads at most " +
+         std::to_string(MaxInstallerSize));
+}
+
+Bytes CheckWordBytes(uint16_t word) { return Bytes{static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)}; }
+
+// An archive given with --archive, read whole, checked header by header and brought to level 2.
+ImportedArchive ReadExistingArchive(const std::string& path) {
+  const Bytes archive = ReadWholeFile(path);
+  try {
+    return ImportArchive(archive);
+  } catch (const std::runtime_error& error) {
+    Fail(path + ": " + error.what());
+  }
+}
+
+// Whatever followed the archive's own end marker is left out.
+BuildSummary AppendExistingArchive(const ImportedArchive& archive, bool checkWord, InstallerWriter& writer) {
+  BuildSummary summary;
+  summary.Entries = archive.Headers.size();
+  summary.CheckWord = CheckWordOf(archive.Headers);
+  CheckInstallerSize(writer, (checkWord ? CheckWordSize : 0) + archive.Entries.size() + EndMarker.size());
+  if (checkWord) writer.Append(CheckWordBytes(summary.CheckWord));
+  writer.Append(archive.Entries);
+  writer.Append(EndMarker);
+  return summary;
+}
+
+BuildSummary AppendNewArchive(const BuildRequest& request, const std::vector<LzhEntry>& reserved,
+                              const std::vector<SourceItem>& items, InstallerWriter& writer) {
+  uint64_t dataBytes = 0;
+  for (const LzhEntry& entry : reserved) dataBytes += entry.Data.size();
+  for (const SourceItem& item : items) dataBytes += item.Size;
+  CheckInstallerSize(writer, dataBytes);  // before reading gigabytes that could not fit anyway
+
+  std::vector<EntrySource> sources;
+  for (const LzhEntry& entry : reserved) sources.push_back({entry.Data.size(), [&entry] { return entry; }});
+  for (const SourceItem& item : items) sources.push_back({item.Size, [&item] { return EntryFor(item); }});
+
+  BuildSummary summary;
+  if (request.CheckWord) writer.Append(Bytes(CheckWordSize, 0));  // patched once every data CRC is known
+  auto append = [&](const LzhEntry& entry) {
+    const Bytes header = EncodeHeader(entry);
+    const Bytes& data = entry.PackedData ? *entry.PackedData : entry.Data;
+    CheckInstallerSize(writer, header.size() + data.size() + EndMarker.size());
+    writer.Append(header);
+    writer.Append(data);
+    summary.CheckWord ^= EntryDataCrc(entry);
+    ++summary.Entries;
+  };
+  ThreadPool pool(request.Threads);
+  ProgressMeter progress(request.Progress, sources.size(), dataBytes);
+  PackEntries(sources, request.Encoder, pool, progress, append);
+  writer.Append(EndMarker);
+  if (request.CheckWord) writer.PatchArchive(0, CheckWordBytes(summary.CheckWord));
+  return summary;
+}
+
+BuildSummary Finish(InstallerWriter& writer, BuildSummary summary) {
+  summary.ArchiveOffset = writer.ArchiveOffset();
+  summary.InstallerBytes = writer.Size();
+  summary.ArchiveBytes = writer.Size() - writer.ArchiveOffset();
+  writer.Commit();
+  return summary;
+}
+
+}  // namespace
+
+BuildSummary RunBuild(const BuildRequest& request) {
+  CheckRequest(request);
+  // Inputs are read and checked before the temporary file appears beside the output, which may lie inside a
+  // folder being packed: the scan must never see it.
+  if (request.ArchivePath) {
+    const ImportedArchive archive = ReadExistingArchive(*request.ArchivePath);
+    InstallerWriter writer(request.StubPath, request.OutputPath, SettingsFor(request));
+    return Finish(writer, AppendExistingArchive(archive, request.CheckWord, writer));
+  }
+  std::vector<SourceItem> items = ScanPaths(request.Paths);
+  ClampTimes(items, request.SourceDateEpoch);
+  const std::vector<LzhEntry> reserved = ReservedEntries(request, items);
+  InstallerWriter writer(request.StubPath, request.OutputPath, SettingsFor(request));
+  return Finish(writer, AppendNewArchive(request, reserved, items, writer));
+}

@@ -1,0 +1,144 @@
+// `mksfx extract` and `mksfx test`: an installer's scan and extraction run by the stub's own core on the host.
+#include "cli/extract_command.h"
+
+#include <filesystem>
+#include <string_view>
+
+#include "archive/walk.h"
+#include "cli/host_session.h"
+#include "platform/posix/host_control.h"
+#include "platform/posix/host_state.h"
+#include "startup/startup.h"
+
+namespace {
+
+constexpr int FileLabel = 101;
+constexpr std::string_view OverwriteQuestion = "Overwrite?";
+
+struct RunCounts {
+  unsigned Entries = 0;
+  bool QuestionRefused = false;
+};
+
+bool IsOverwriteQuestion(const host::RecordedMessage& message) {
+  const std::string_view text = message.text;
+  return message.style == MessageStyle::QuestionYesNoCancel && text.size() >= OverwriteQuestion.size() &&
+         text.substr(text.size() - OverwriteQuestion.size()) == OverwriteQuestion;
+}
+
+// The installer's words, with the output file named where it lies on this machine.
+std::string OnHost(const std::string& text) {
+  const std::string_view corePath = Work->OutputPath;
+  const bool named = !corePath.empty() && text.size() > corePath.size() + 2 && text[0] == '"' &&
+                     text.compare(1, corePath.size(), corePath) == 0 && text[corePath.size() + 1] == '"';
+  if (!named) return text;
+  std::string worded(1, '"');
+  worded.append(host::HostPath(Work->OutputPath));
+  worded.append(text, corePath.size() + 1);
+  return worded;
+}
+
+// Every message box goes to err in the stub's own words; questions get the answers the options chose.
+void AnswerMessages(const ExtractRequest& request, RunCounts& counts, std::ostream& err) {
+  host::SetMessageHook([&request, &counts, &err](const host::RecordedMessage& message) {
+    if (message.style == MessageStyle::QuestionYesNo) {
+      err << "mksfx: the installer asks: " << message.text << "\n";
+      if (request.AnswerYes) {
+        err << "mksfx: answered Yes\n";
+        return MessageAnswer::Yes;
+      }
+      err << "mksfx: answered No (give --yes to answer Yes)\n";
+      counts.QuestionRefused = true;
+      return MessageAnswer::No;
+    }
+    if (IsOverwriteQuestion(message)) {
+      if (request.Existing == ExistingFiles::Overwrite) return MessageAnswer::Yes;
+      err << "mksfx: " << OnHost(message.text) << " answered No: the file is kept"
+          << (request.Existing == ExistingFiles::AnswerNo ? " (give --overwrite to replace it)" : "") << "\n";
+      return MessageAnswer::No;
+    }
+    err << "mksfx: " << OnHost(message.text) << "\n";
+    return MessageAnswer::Ok;
+  });
+}
+
+// Runs the scan and then the extraction into DestinationDir, as OK in the install dialog does; false after
+// any fault (its message has been shown).
+bool ScanAndExtract() {
+  if (!PrepareInstallation()) return false;
+  Work->Extracting = 1;
+  return WalkArchive(nullptr, Pass::Extract);
+}
+
+int RunGuarded(bool (*run)()) {
+  try {
+    return run() ? 0 : 1;
+  } catch (const CoreAborted& aborted) {
+    return aborted.Status;
+  }
+}
+
+void ReportCommand(const std::string& folder, std::ostream& out) {
+  for (const host::RecordedCommand& command : host::Commands()) {
+    out << "mksfx: the installer would start \"" << command.program << "\"";
+    if (!command.parameters.empty()) out << " with \"" << command.parameters << "\"";
+    out << " in " << folder << " (not started)\n";
+  }
+}
+
+}  // namespace
+
+int RunExtract(const ExtractRequest& request, std::ostream& out, std::ostream& err) {
+  std::error_code ignored;
+  std::filesystem::create_directories(request.Folder, ignored);
+  if (!std::filesystem::is_directory(request.Folder)) {
+    err << "mksfx extract: " << request.Folder << ": cannot create the folder\n";
+    return 1;
+  }
+  HostSession session(request.InstallerPath);
+  host::SetOutputRoot(request.Folder);
+  RunCounts counts;
+  AnswerMessages(request, counts, err);
+  host::SetLabelHook([&counts, &out](int controlId, const char*) {
+    if (controlId != FileLabel) return;
+    ++counts.Entries;
+    out << "  " << host::HostPath(Work->OutputPath) << "\n";
+  });
+  out << "mksfx: extracting " << request.InstallerPath << " into " << request.Folder << "\n"
+      << "mksfx: directory macros land in " << host::HostPath("C:\\WINDOWS") << " (%WinDir%), "
+      << host::HostPath("C:") << " (%WinRoot%), " << host::HostPath("C:\\WINDOWS\\SYSTEM")
+      << " (%SystemDir%, %Search%) and " << host::HostPath("C:\\TEMP") << " (%WORK%)\n";
+  const int status = RunGuarded(ScanAndExtract);
+  if (counts.QuestionRefused) {
+    err << "mksfx: nothing was extracted\n";
+    return 1;
+  }
+  if (status != 0) return status;
+  ReportCommand(request.Folder, out);
+  const uint32_t written = host::CreatedFileCount();
+  out << "mksfx: done: " << counts.Entries << (counts.Entries == 1 ? " entry, " : " entries, ") << written
+      << (written == 1 ? " file written" : " files written") << "\n";
+  return 0;
+}
+
+int RunTest(const std::string& installerPath, std::ostream& out, std::ostream& err) {
+  HostSession session(installerPath);
+  host::DiscardOutput(true);
+  ExtractRequest answers;
+  answers.AnswerYes = true;
+  RunCounts counts;
+  AnswerMessages(answers, counts, err);
+  host::SetLabelHook([&counts](int controlId, const char*) {
+    if (controlId == FileLabel) ++counts.Entries;
+  });
+  const int status = RunGuarded(ScanAndExtract);
+  if (status != 0) {
+    err << "mksfx: " << installerPath << " is damaged\n";
+    return status;
+  }
+  out << "mksfx: " << installerPath << ": " << counts.Entries << (counts.Entries == 1 ? " entry" : " entries")
+      << " decoded, every crc matches"
+      << ((Work->Settings.SettingsFlags & FlagCheckWord) != 0 ? ", the check word matches" : ", no check word")
+      << "\n";
+  return 0;
+}

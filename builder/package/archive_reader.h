@@ -1,0 +1,45 @@
+// Walks the level-2 headers of an archive held in memory, checking each one: for appending existing archives.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "package/lzh_writer.h"
+
+struct ParsedEntry {
+  size_t Offset = 0;          // of the header's first byte
+  uint16_t HeaderSize = 0;
+  std::string MethodId;
+  uint32_t CompressedSize = 0;
+  uint32_t UncompressedSize = 0;
+  uint32_t TimeStamp = 0;
+  uint8_t Attributes = 0;
+  uint8_t OsId = 0;
+  uint16_t DataCrc = 0;
+  uint16_t StoredHeaderCrc = 0;
+  std::string DirName;        // as stored, separators included
+  std::string FileName;
+  std::vector<RawExtendedHeader> Extensions;  // every extended header, in chain order
+};
+
+// Reads the level-2 header whose non-zero size field is at position. Throws std::runtime_error naming the entry's
+// offset (and its name once the header CRC has vouched for it) when the header is cut short, has a broken
+// extended-header chain, no header CRC or a wrong one, a method the installer cannot extract, or data that runs
+// past the end.
+ParsedEntry ReadLevel2Header(const Bytes& archive, size_t position);
+
+// Reads every header from start to the end marker (a zero header size, or the end of the data where a size field
+// would begin), as ReadLevel2Header does.
+std::vector<ParsedEntry> ReadArchiveHeaders(const Bytes& archive, size_t start = 0);
+
+// "-lh0-", "-lh4-" to "-lh7-" and "-lhd-".
+bool InstallerReadsMethod(const std::string& methodId);
+// Why an entry with this method is refused, for messages.
+std::string MethodRefusal(const std::string& methodId);
+// Throw std::runtime_error: "entry header at offset N: problem", or, once the name is known,
+// "entry "NAME" at offset N: problem" (0xFF separators shown as '/', unprintable bytes as \xNN).
+[[noreturn]] void FailAtHeader(size_t offset, const std::string& problem);
+[[noreturn]] void FailAtEntry(size_t offset, const std::string& name, const std::string& problem);
+
+uint16_t CheckWordOf(const std::vector<ParsedEntry>& entries);
