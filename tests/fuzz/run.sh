@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Runs one libFuzzer target for the given seconds over its own corpus beside it (build/fuzz/corpus/NAME), seeding
+# the installer target's corpus on first use: whole installers (choices, settings block, archive) from jlha
+# archives and from our own builder. Exits non-zero when the target finds a fault; the fault's input is kept
+# beside the target.
+#
+# Usage: tests/fuzz/run.sh TARGET [SECONDS]     (CTest runs it for each target of the fuzz build, label fuzz)
+set -euo pipefail
+target=$(realpath "$1")
+seconds=${2:-60}
+cd "$(dirname "$0")/../.."
+build=$(dirname "$target")
+name=$(basename "$target")
+max_len=65536
+
+# installer_fuzz reads four choice bytes (flags, attribute restore, platform, answers), the settings block's
+# text fields (594 bytes) and then the archive. Every seed stays within the length limit.
+seed_installers() {
+  local corpus=$1 work
+  work=$(mktemp -d)
+  cp -r sample "$work/"
+  printf 'Install the sample?' > "$work/!"
+  printf '$WindowTitle=Fuzz\r\n$InstallDir=%%WORK%%\\fuzz\r\n$Flag=18\r\n' > "$work/\$"
+  head -c 20000 /dev/urandom > "$work/random.bin"
+  for _ in $(seq 2000); do echo 'a line that repeats'; done > "$work/runs.txt"
+  local fields
+  fields=$(mktemp)
+  python3 - "$fields" <<'PY'
+import sys
+# TitleField 41, InstallTitleField 41, InstallDir 256, Command 256 (the reserved bytes follow in the input).
+block = b'Fuzz'.ljust(41, b'\0') + b''.ljust(41, b'\0') + b'C:\\Fuzz'.ljust(256, b'\0') + b'setup.exe /q'.ljust(256, b'\0')
+open(sys.argv[1], 'wb').write(block)
+PY
+  local i=0
+  for method in 5 6 7; do
+    (cd "$work" && jlha "c2o$method" "seed$method.lzh" '!' '$' sample runs.txt random.bin >/dev/null)
+    for choice in '\x00\x00\x00\x00' '\x06\x2f\x05\x12' '\x0b\x00\x0a\x2d'; do
+      { printf "$choice"; cat "$fields"; cat "$work/seed$method.lzh"; } | head -c "$max_len" > "$corpus/jlha-lh$method-$i"
+      i=$((i + 1))
+    done
+  done
+  # Archives of our own builder too, whose blocks and codes differ from jlha's; only the archive behind the stub.
+  if [ -x build/host/mksfx ] && [ -f build/win32/sfx.exe ]; then
+    for method in 5 6 7; do
+      local built offset
+      built=$(build/host/mksfx build -o "$work/setup$method.exe" --stub build/win32/sfx.exe --method "lh$method" \
+        --level best --question 'Install the sample?' -C "$work" sample runs.txt random.bin) || continue
+      offset=$(echo "$built" | sed -n 's/.*at offset \([0-9]*\).*/\1/p')
+      { printf '\x06\x2f\x05\x12'; cat "$fields"; tail -c +$((offset + 1)) "$work/setup$method.exe"; } |
+        head -c "$max_len" > "$corpus/mksfx-lh$method"
+    done
+  fi
+  rm -rf "$work" "$fields"
+}
+
+corpus=$build/corpus/$name
+if [ ! -d "$corpus" ]; then
+  mkdir -p "$corpus"
+  [ "$name" = installer_fuzz ] && seed_installers "$corpus"
+fi
+echo "fuzzing $name for ${seconds}s"
+status=0
+"$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=20 -rss_limit_mb=2048 \
+  -artifact_prefix="$build/" "$corpus" 2>"$build/$name.log" || status=1
+[ $status -ne 0 ] && tail -n 40 "$build/$name.log"
+grep -E '^#[0-9]+.*(DONE|pulse)' "$build/$name.log" | tail -n 1 || true
+exit $status
