@@ -42,10 +42,16 @@ if(SFX_FUZZ)
   return()
 endif()
 
-# The builder's rooms: the encoder, archives and installers, the command line (whose main.cpp is mksfx's own).
-file(GLOB BUILDER_SOURCES CONFIGURE_DEPENDS builder/encoder/*.cpp builder/package/*.cpp builder/cli/*.cpp)
+# The builder's rooms: the stub's identity, the encoder, archives and installers, the command line (whose main.cpp
+# is mksfx's own).
+file(GLOB BUILDER_SOURCES CONFIGURE_DEPENDS builder/identity/*.cpp builder/encoder/*.cpp builder/package/*.cpp
+     builder/cli/*.cpp)
 list(REMOVE_ITEM BUILDER_SOURCES ${CMAKE_SOURCE_DIR}/builder/cli/main.cpp)
-add_library(sfxbuild STATIC ${BUILDER_SOURCES})
+# mksfx fills in the stub's own manifest, so that stub and installer carry the same bytes for the defaults.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/ui/sfx.manifest)
+file(READ src/ui/sfx.manifest SFX_STUB_MANIFEST)
+configure_file(builder/identity/stub_manifest.cpp.in generated/stub_manifest.cpp @ONLY)
+add_library(sfxbuild STATIC ${BUILDER_SOURCES} ${CMAKE_CURRENT_BINARY_DIR}/generated/stub_manifest.cpp)
 target_include_directories(sfxbuild PUBLIC builder)
 target_link_libraries(sfxbuild PUBLIC sfxcore)
 target_compile_options(sfxbuild PRIVATE ${OWN_WARNINGS})
