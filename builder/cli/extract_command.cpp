@@ -6,6 +6,7 @@
 
 #include "archive/walk.h"
 #include "cli/host_session.h"
+#include "cli/installer_identity.h"
 #include "platform/posix/host_control.h"
 #include "platform/posix/host_state.h"
 #include "startup/startup.h"
@@ -39,10 +40,10 @@ std::string OnHost(const std::string& text) {
 }
 
 // Every message box goes to err in the stub's own words; questions get the answers the options chose.
-void AnswerMessages(const ExtractRequest& request, RunCounts& counts, std::ostream& err) {
-  host::SetMessageHook([&request, &counts, &err](const host::RecordedMessage& message) {
+void AnswerMessages(const ExtractRequest& request, uint32_t codePage, RunCounts& counts, std::ostream& err) {
+  host::SetMessageHook([&request, codePage, &counts, &err](const host::RecordedMessage& message) {
     if (message.style == MessageStyle::QuestionYesNo) {
-      err << "mksfx: the installer asks: " << message.text << "\n";
+      err << "mksfx: the installer asks: " << CodePageToHost(message.text, codePage) << "\n";
       if (request.AnswerYes) {
         err << "mksfx: answered Yes\n";
         return MessageAnswer::Yes;
@@ -78,10 +79,10 @@ int RunGuarded(bool (*run)()) {
   }
 }
 
-void ReportCommand(const std::string& folder, std::ostream& out) {
+void ReportCommand(const std::string& folder, uint32_t codePage, std::ostream& out) {
   for (const host::RecordedCommand& command : host::Commands()) {
-    out << "mksfx: the installer would start \"" << command.program << "\"";
-    if (!command.parameters.empty()) out << " with \"" << command.parameters << "\"";
+    out << "mksfx: the installer would start \"" << CodePageToHost(command.program, codePage) << "\"";
+    if (!command.parameters.empty()) out << " with \"" << CodePageToHost(command.parameters, codePage) << "\"";
     out << " in " << folder << " (not started)\n";
   }
 }
@@ -95,10 +96,11 @@ int RunExtract(const ExtractRequest& request, std::ostream& out, std::ostream& e
     err << "mksfx extract: " << request.Folder << ": cannot create the folder\n";
     return 1;
   }
-  HostSession session(request.InstallerPath);
+  const uint32_t codePage = ReadInstallerIdentity(request.InstallerPath, request.CodePage).CodePage;
+  HostSession session(request.InstallerPath, codePage);
   host::SetOutputRoot(request.Folder);
   RunCounts counts;
-  AnswerMessages(request, counts, err);
+  AnswerMessages(request, codePage, counts, err);
   host::SetLabelHook([&counts, &out](int controlId, const char*) {
     if (controlId != FileLabel) return;
     ++counts.Entries;
@@ -114,20 +116,21 @@ int RunExtract(const ExtractRequest& request, std::ostream& out, std::ostream& e
     return 1;
   }
   if (status != 0) return status;
-  ReportCommand(request.Folder, out);
+  ReportCommand(request.Folder, codePage, out);
   const uint32_t written = host::CreatedFileCount();
   out << "mksfx: done: " << counts.Entries << (counts.Entries == 1 ? " entry, " : " entries, ") << written
       << (written == 1 ? " file written" : " files written") << "\n";
   return 0;
 }
 
-int RunTest(const std::string& installerPath, std::ostream& out, std::ostream& err) {
-  HostSession session(installerPath);
+int RunTest(const std::string& installerPath, std::optional<uint32_t> codePage, std::ostream& out, std::ostream& err) {
+  const uint32_t sessionCodePage = ReadInstallerIdentity(installerPath, codePage).CodePage;
+  HostSession session(installerPath, sessionCodePage);
   host::DiscardOutput(true);
   ExtractRequest answers;
   answers.AnswerYes = true;
   RunCounts counts;
-  AnswerMessages(answers, counts, err);
+  AnswerMessages(answers, sessionCodePage, counts, err);
   host::SetLabelHook([&counts](int controlId, const char*) {
     if (controlId == FileLabel) ++counts.Entries;
   });

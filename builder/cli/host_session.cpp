@@ -9,9 +9,11 @@ namespace {
 [[noreturn]] void ThrowAbort(int status) { throw CoreAborted(status); }
 }  // namespace
 
-HostSession::HostSession(const std::string& installerPath) : Area(std::make_unique<WorkArea>()), Previous(Work) {
+HostSession::HostSession(const std::string& installerPath, uint32_t codePage)
+    : Area(std::make_unique<WorkArea>()), Previous(Work) {
   host::Reset();
   host::SetModulePath(installerPath);
+  host::SetCodePage(codePage);
   host::SetWindowsDirectory("C:\\WINDOWS");
   host::SetSystemDirectory("C:\\WINDOWS\\SYSTEM");
   host::SetCurrentDirectory("C:\\");

@@ -1,6 +1,7 @@
 // Runs the stub's own core on the host for one installer: a fresh work area, the POSIX platform set up,
 // the process end turned into a status the command returns.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,9 +19,10 @@ struct CoreAborted : std::exception {
 // afterwards), the host platform's settings and hooks (reset), and whatever an aborted walk left open.
 class HostSession {
  public:
-  // Makes installerPath the program's own file; Windows directories are those of a machine laid out as
-  // C:\WINDOWS with TEMP at C:\TEMP, so that directory macros resolve the same way on every host.
-  explicit HostSession(const std::string& installerPath);
+  // Makes installerPath the program's own file, whose names and texts are in codePage; Windows directories are
+  // those of a machine laid out as C:\WINDOWS with TEMP at C:\TEMP, so that directory macros resolve the same way
+  // on every host.
+  HostSession(const std::string& installerPath, uint32_t codePage);
   ~HostSession();
   HostSession(const HostSession&) = delete;
   HostSession& operator=(const HostSession&) = delete;

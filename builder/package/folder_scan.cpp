@@ -11,6 +11,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "identity/code_page_names.h"
+#include "platform/code_page.h"
+
 namespace {
 
 constexpr char Separator = static_cast<char>(0xFF);
@@ -28,14 +31,25 @@ struct stat StatOf(const std::string& path) {
   return info;
 }
 
-// Names become archive bytes unchanged; bytes the stub reads as separators would split them.
-void CheckName(const std::string& path, const std::string& name) {
-  if (name.find(Separator) != std::string::npos || name.find('\\') != std::string::npos)
-    Fail(path, "name holds a backslash or the byte 0xFF, which the archive uses as separators");
+// A name in the installer's code page; a byte the stub reads as a separator would split it. The trail byte of a
+// double-byte character is no separator (and never 0xFF).
+std::string StoredName(const std::string& path, const std::string& name, uint32_t codePage,
+                       const LeadByteSet& leadBytes) {
+  const std::optional<std::string> stored = HostToCodePage(name, codePage);
+  if (!stored) Fail(path, "the name " + CannotHoldText(name, codePage));
+  for (size_t i = 0; i < stored->size(); ++i) {
+    const uint8_t byte = static_cast<uint8_t>((*stored)[i]);
+    if (byte == static_cast<uint8_t>(Separator) || byte == '\\')
+      Fail(path, "name holds a backslash or the byte 0xFF, which the archive uses as separators");
+    if (leadBytes[byte]) ++i;
+  }
+  return *stored;
 }
 
 class Scanner {
  public:
+  explicit Scanner(uint32_t codePage) : CodePage(codePage), LeadBytes(LeadBytesOf(codePage)) {}
+
   std::vector<SourceItem> Items;
 
   void AddPath(const PathArgument& argument) {
@@ -54,12 +68,14 @@ class Scanner {
   }
 
  private:
+  uint32_t CodePage;
+  LeadByteSet LeadBytes;
   std::set<std::string> Names;
   std::vector<std::pair<dev_t, ino_t>> OpenFolders;  // the folders being walked, to refuse a link loop
 
-  void AddItem(const std::string& source, const std::string& dirName, const std::string& name,
+  void AddItem(const std::string& source, const std::string& dirName, const std::string& hostName,
                const struct stat& info) {
-    CheckName(source, name);
+    const std::string name = StoredName(source, hostName, CodePage, LeadBytes);
     // "!" and "$" at the top are read by the stub as the question and the setup script.
     if (dirName.empty() && !S_ISDIR(info.st_mode) && (name == "!" || name == "$"))
       Fail(source, "the names \"!\" and \"$\" are reserved for --question and --script");
@@ -126,8 +142,8 @@ std::string JoinPath(const std::string& base, const std::string& path) {
   return base + "/" + path;
 }
 
-std::vector<SourceItem> ScanPaths(const std::vector<PathArgument>& paths) {
-  Scanner scanner;
+std::vector<SourceItem> ScanPaths(const std::vector<PathArgument>& paths, uint32_t codePage) {
+  Scanner scanner(codePage);
   for (const PathArgument& argument : paths) scanner.AddPath(argument);
   return std::move(scanner.Items);
 }

@@ -60,6 +60,24 @@ make_readme_installer() {
   make_installer "$name" "$@" -C "$E2E_TMP/payload" .
 }
 
+# expect_names_kept [mksfx options] -- NAME...: an unattended installer, made with the options, of a small file at
+# each NAME (host text, "/" between folders), run under Wine: the same names must appear below C:\Names.
+expect_names_kept() {
+  local options=() name status=0
+  while [ "$1" != "--" ]; do options+=("$1"); shift; done
+  shift
+  for name in "$@"; do
+    mkdir -p "$E2E_TMP/names/$(dirname "$name")"
+    echo "$name" > "$E2E_TMP/names/$name"
+  done
+  make_installer names --title "E2E Test" --dir 'C:\Names' --auto-start "${options[@]}" -C "$E2E_TMP/names" .
+  start_installer "$E2E_TMP/names.exe"
+  installer_status || status=$?
+  expect_equal "exit status" "$status" 1
+  diff -r "$E2E_TMP/names" "$WINEPREFIX/drive_c/Names" >&2 ||
+    fail "names differ; installed: $(cd "$WINEPREFIX/drive_c/Names" && find . -mindepth 1 | sort | tr '\n' ' ')"
+}
+
 # The archive starts right after the stub: mksfx appends it to an unchanged-length copy.
 archive_offset() { stat -c %s "$STUB"; }
 

@@ -1,5 +1,5 @@
-// Code pages: host text into each kind of installer code page and back, the refusals and their advice, and the lead
-// bytes the stub's path code steps over.
+// Code pages: host text into each kind of installer code page and back, the refusals and their advice, the lead
+// bytes the stub's path code steps over, and host names made from an installer's paths.
 #include "platform/code_page.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "identity/code_page_names.h"
+#include "platform/posix/host_control.h"
+#include "platform/posix/host_state.h"
 
 namespace {
 
@@ -78,6 +80,19 @@ TEST(CodePages, OptionNamesEveryInstallerCodePage) {
     EXPECT_THROW(ParseCodePage(bad), std::invalid_argument) << bad;
   EXPECT_EQ(CodePageName(CodePageUtf8), "utf-8");
   EXPECT_EQ(CodePageName(950), "950");
+}
+
+// The host platform makes host names of the installer's paths before it looks for separators.
+TEST(CodePages, OutputPathsBecomeHostNames) {
+  host::Reset();
+  host::SetOutputRoot("/out");
+  host::SetCodePage(932);
+  EXPECT_EQ(host::HostPath("C:\\\x8B\x40\x94\x5C\\\x95\x5C.txt"), "/out/C/機能/表.txt");
+  EXPECT_TRUE(IsLeadByte(0x94));
+  host::SetCodePage(1252);
+  EXPECT_EQ(host::HostPath("C:\\Caf\xE9\\x"), "/out/C/Café/x");
+  EXPECT_FALSE(IsLeadByte(0x94));
+  host::Reset();
 }
 
 }  // namespace

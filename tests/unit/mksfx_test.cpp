@@ -12,6 +12,7 @@
 #include "cli/cli.h"
 #include "cli/progress_meter.h"
 #include "format/format.h"
+#include "identity/pe_image.h"
 #include "package/archive_reader.h"
 
 using builder_test::Quote;
@@ -591,8 +592,11 @@ TEST_F(MksfxTest, InstalledMksfxFindsTheInstalledStub) {
                      " build -o ../out/installed.exe readme.txt >/dev/null"),
             0);
   const Bytes installer = ReadFile(Path("out/installed.exe"));
-  const Bytes stub = ReadFile(SFX_STUB_PATH);
+  Bytes stub = ReadFile(SFX_STUB_PATH);
   ASSERT_GT(installer.size(), stub.size());
+  // Beside the settings block, only the checksum differs: the installer's covers the whole file.
+  const uint32_t checkSum = ParsePeImage(stub).CheckSumOffset();
+  std::copy_n(installer.begin() + checkSum, 4, stub.begin() + checkSum);
   EXPECT_EQ(Bytes(installer.begin(), installer.begin() + 512), Bytes(stub.begin(), stub.begin() + 512));
   EXPECT_EQ(Bytes(installer.begin() + 1115, installer.begin() + static_cast<long>(stub.size())),
             Bytes(stub.begin() + 1115, stub.end()));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/posix/host_control.h"
 
 namespace host {
@@ -19,7 +20,8 @@ struct HostState {
   std::map<std::string, std::string> searchResults;
   uint32_t maxComponentLength = 255;
   bool win32s = false;
-  bool shiftJis = false;
+  uint32_t codePage = 0;
+  LeadByteSet leadBytes{};
   std::vector<MessageAnswer> answers;
   std::vector<RecordedMessage> messages;
   std::vector<RecordedLabel> labels;
@@ -47,7 +49,7 @@ inline FileHandle ToHandle(int fd) { return fd < 0 ? NoFile : static_cast<FileHa
 inline int ToDescriptor(FileHandle handle) { return static_cast<int>(handle - 1); }
 
 // The host path for a path the core gives to the output side (files, folders, attributes, times): the path
-// as it stands, or its place below the output root.
+// as it stands, or its place below the output root, in host text when a code page is set.
 std::string HostPath(const char* path);
 
 }  // namespace host

@@ -66,9 +66,7 @@ bool CreateFolder(const char* path) {
 
 uint32_t GetMaxComponentLength(const char*) { return host::State().maxComponentLength; }
 
-bool IsLeadByte(uint8_t byte) {
-  return host::State().shiftJis && ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
-}
+bool IsLeadByte(uint8_t byte) { return host::State().leadBytes[byte]; }
 
 void EndProcess(int status) {
   if (host::State().endProcessHook != nullptr) host::State().endProcessHook(status);
