@@ -24,6 +24,17 @@ if(SFX_STUB_FLAGS)
   return()
 endif()
 
+# The builder's lowest room, the stub's identity: mksfx fills in the stub's own manifest, so that stub and installer
+# carry the same bytes for the defaults. The fuzz build reads identities too.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/ui/sfx.manifest)
+file(READ src/ui/sfx.manifest SFX_STUB_MANIFEST)
+configure_file(builder/identity/stub_manifest.cpp.in generated/stub_manifest.cpp @ONLY)
+file(GLOB IDENTITY_SOURCES CONFIGURE_DEPENDS builder/identity/*.cpp)
+add_library(sfxidentity STATIC ${IDENTITY_SOURCES} ${CMAKE_CURRENT_BINARY_DIR}/generated/stub_manifest.cpp)
+target_include_directories(sfxidentity PUBLIC builder)
+target_link_libraries(sfxidentity PUBLIC sfxcore)
+target_compile_options(sfxidentity PRIVATE ${OWN_WARNINGS})
+
 if(SFX_FUZZ)
   # Each target is a CTest test (label fuzz) that fuzzes for SFX_FUZZ_SECONDS over its own corpus.
   set(SFX_FUZZ_SECONDS 60 CACHE STRING "how long each fuzz test runs")
@@ -34,7 +45,7 @@ if(SFX_FUZZ)
     add_executable(${name} ${source})
     target_compile_options(${name} PRIVATE ${OWN_WARNINGS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(${name} PRIVATE sfxcore)
+    target_link_libraries(${name} PRIVATE sfxidentity)
     add_test(NAME fuzz.${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/fuzz/run.sh $<TARGET_FILE:${name}> ${SFX_FUZZ_SECONDS})
     math(EXPR limit "${SFX_FUZZ_SECONDS} + 600")
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT ${limit})
@@ -42,18 +53,12 @@ if(SFX_FUZZ)
   return()
 endif()
 
-# The builder's rooms: the stub's identity, the encoder, archives and installers, the command line (whose main.cpp
-# is mksfx's own).
-file(GLOB BUILDER_SOURCES CONFIGURE_DEPENDS builder/identity/*.cpp builder/encoder/*.cpp builder/package/*.cpp
-     builder/cli/*.cpp)
+# The builder's other rooms: the encoder, archives and installers, the command line (whose main.cpp is mksfx's own).
+file(GLOB BUILDER_SOURCES CONFIGURE_DEPENDS builder/encoder/*.cpp builder/package/*.cpp builder/cli/*.cpp)
 list(REMOVE_ITEM BUILDER_SOURCES ${CMAKE_SOURCE_DIR}/builder/cli/main.cpp)
-# mksfx fills in the stub's own manifest, so that stub and installer carry the same bytes for the defaults.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/ui/sfx.manifest)
-file(READ src/ui/sfx.manifest SFX_STUB_MANIFEST)
-configure_file(builder/identity/stub_manifest.cpp.in generated/stub_manifest.cpp @ONLY)
-add_library(sfxbuild STATIC ${BUILDER_SOURCES} ${CMAKE_CURRENT_BINARY_DIR}/generated/stub_manifest.cpp)
+add_library(sfxbuild STATIC ${BUILDER_SOURCES})
 target_include_directories(sfxbuild PUBLIC builder)
-target_link_libraries(sfxbuild PUBLIC sfxcore)
+target_link_libraries(sfxbuild PUBLIC sfxidentity)
 target_compile_options(sfxbuild PRIVATE ${OWN_WARNINGS})
 target_compile_definitions(sfxbuild PUBLIC SFX_VERSION="${PROJECT_VERSION}")
 

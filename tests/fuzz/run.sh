@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs one libFuzzer target for the given seconds over its own corpus beside it (build/fuzz/corpus/NAME), seeding
 # the installer target's corpus on first use: whole installers (choices, settings block, archive) from jlha
-# archives and from our own builder. Exits non-zero when the target finds a fault; the fault's input is kept
-# beside the target.
+# archives and from our own builder; the identity target's with the stub, an installer's image and an icon file.
+# Exits non-zero when the target finds a fault; the fault's input is kept beside the target.
 #
 # Usage: tests/fuzz/run.sh TARGET [SECONDS]     (CTest runs it for each target of the fuzz build, label fuzz)
 set -euo pipefail
@@ -53,10 +53,28 @@ PY
   rm -rf "$work" "$fields"
 }
 
+# identity_fuzz reads PE images and icon files: the stub, the image in front of an installer's archive with every
+# part of the identity, and an icon file.
+seed_identities() {
+  local corpus=$1 work built offset
+  work=$(mktemp -d)
+  convert -size 48x48 xc:'#2040C0' -define icon:auto-resize=48,16 "$work/app.ico" && cp "$work/app.ico" "$corpus/icon"
+  if [ -x build/host/mksfx ] && [ -f build/win32/sfx.exe ]; then
+    cp build/win32/sfx.exe "$corpus/stub"
+    echo seed > "$work/readme.txt"
+    built=$(build/host/mksfx build -o "$work/setup.exe" --stub build/win32/sfx.exe --codepage 932 --elevation user \
+      --icon "$work/app.ico" --version-info ProductName=Fuzz --version-info FileVersion=1.2.3.4 "$work/readme.txt")
+    offset=$(echo "$built" | sed -n 's/.*at offset \([0-9]*\).*/\1/p')
+    head -c "$offset" "$work/setup.exe" > "$corpus/installer"
+  fi
+  rm -rf "$work"
+}
+
 corpus=$build/corpus/$name
 if [ ! -d "$corpus" ]; then
   mkdir -p "$corpus"
   [ "$name" = installer_fuzz ] && seed_installers "$corpus"
+  [ "$name" = identity_fuzz ] && seed_identities "$corpus"
 fi
 echo "fuzzing $name for ${seconds}s"
 status=0
