@@ -69,7 +69,7 @@ target_compile_options(mksfx PRIVATE ${OWN_WARNINGS})
 # The post-link step of the stub's build, a tool of its own beside the builder.
 add_library(stublayout STATIC tools/stub_layout.cpp)
 target_include_directories(stublayout PUBLIC tools)
-target_link_libraries(stublayout PUBLIC sfxcore)
+target_link_libraries(stublayout PUBLIC sfxidentity)
 target_compile_options(stublayout PRIVATE ${OWN_WARNINGS})
 add_executable(stub_layout tools/stub_layout_main.cpp)
 target_link_libraries(stub_layout PRIVATE stublayout)

@@ -64,7 +64,7 @@ void ListIdentity(const InstallerIdentityReading& reading, std::ostream& out) {
     out << "version:         file " << DottedVersion(identity.Version->FileVersion) << ", product "
         << DottedVersion(identity.Version->ProductVersion) << "\n";
     for (const VersionString& entry : identity.Version->Strings)
-      out << Printf("  %-15s", (entry.Key + ":").c_str()) << "\"" << Utf16ToHost(entry.Value) << "\"\n";
+      out << Printf("  %-18s", (entry.Key + ":").c_str()) << "\"" << Utf16ToHost(entry.Value) << "\"\n";
   } else {
     out << "version:         none\n";
   }

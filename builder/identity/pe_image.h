@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "identity/pe_format.h"
+
 struct PeSection {
   uint32_t HeaderOffset;  // file offset of its entry in the section table
   uint32_t VirtualAddress;
@@ -34,12 +36,6 @@ struct PeImage {
   // The section whose raw data holds `size` bytes at address rva, or none.
   const PeSection* SectionHolding(uint32_t rva, uint32_t size) const;
 };
-
-inline constexpr uint32_t ResourceDirectory = 2;
-inline constexpr uint32_t CertificateDirectory = 4;
-inline constexpr uint32_t SectionHeaderSize = 40;
-inline constexpr uint32_t SectionVirtualSizeField = 8;
-inline constexpr uint32_t SectionRawSizeField = 16;
 
 // Reads the headers of a 32-bit PE image; throws std::runtime_error saying what is damaged or missing. Every
 // offset it keeps lies inside file, every section's raw data included.

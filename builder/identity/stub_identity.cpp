@@ -19,7 +19,6 @@ constexpr uint16_t ProgramIconGroup = 1;  // IDI_ICON1, the icon the install dia
 const std::u16string CodePageRecordName = u"CODEPAGE";
 // The stub's own resources are US English; what replaces one of them keeps its language.
 constexpr uint16_t StubLanguage = 0x0409;
-constexpr uint32_t SectionCharacteristicsField = 36;
 constexpr uint32_t InitializedData = 0x40;  // IMAGE_SCN_CNT_INITIALIZED_DATA
 
 [[noreturn]] void Refuse(const std::string& what) { throw std::runtime_error(what); }
@@ -107,11 +106,11 @@ std::vector<uint8_t> ApplyIdentity(std::span<const uint8_t> stub, const Identity
   out.insert(out.end(), encoded.begin(), encoded.end());
   out.resize(uint64_t{section.RawPointer} + rawSize);
 
-  WriteU32(out.data() + section.HeaderOffset + SectionVirtualSizeField, static_cast<uint32_t>(encoded.size()));
-  WriteU32(out.data() + section.HeaderOffset + SectionRawSizeField, rawSize);
+  WriteU32(out.data() + section.HeaderOffset + SecVirtualSize, static_cast<uint32_t>(encoded.size()));
+  WriteU32(out.data() + section.HeaderOffset + SecRawSize, rawSize);
   WriteU32(out.data() + image.DirectoryOffset(ResourceDirectory) + 4, static_cast<uint32_t>(encoded.size()));
   WriteU32(out.data() + image.SizeOfImageOffset(), AlignUp(uint64_t{section.VirtualAddress} + encoded.size(), image.SectionAlignment));
-  if ((ReadU32(out.data() + section.HeaderOffset + SectionCharacteristicsField) & InitializedData) != 0) {
+  if ((ReadU32(out.data() + section.HeaderOffset + SecCharacteristics) & InitializedData) != 0) {
     uint8_t* initialised = out.data() + image.SizeOfInitializedDataOffset();
     WriteU32(initialised, ReadU32(initialised) - section.RawSize + rawSize);
   }

@@ -84,6 +84,7 @@ TEST(FloorsTest, ViolationTellsTheWaysUpAndSideways) {
       {"builder/identity/stub_identity.cpp", "builder/encoder/bytes.h", false},
       {"builder/cli/list_command.cpp", "src/ui/resource.h", false},
       {"tools/stub_layout.cpp", "builder/package/installer.h", false},
+      {"tools/stub_layout.cpp", "builder/identity/pe_format.h", true},
       {"src/nowhere/x.cpp", "src/common/text.h", false},
   };
   for (const auto& c : cases) EXPECT_EQ(Violation(c.File, c.Target).empty(), c.Allowed) << c.File << " -> " << c.Target;

@@ -8,26 +8,11 @@
 #include <stdexcept>
 
 #include "format/format.h"
+#include "pe_fixture.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// A bitmap image as icons hold it: the header, a palette when the colours need one, the colour rows, the mask.
-Bytes Bitmap(uint32_t size, uint16_t bitCount) {
-  const uint32_t palette = bitCount <= 8 ? (1u << bitCount) * 4 : 0;
-  const uint32_t colourRow = (size * bitCount + 31) / 32 * 4;
-  const uint32_t maskRow = (size + 31) / 32 * 4;
-  Bytes data(40 + palette + (colourRow + maskRow) * size, 0x5A);
-  WriteU32(data.data(), 40);
-  WriteU32(data.data() + 4, size);
-  WriteU32(data.data() + 8, 2 * size);
-  WriteU16(data.data() + 12, 1);
-  WriteU16(data.data() + 14, bitCount);
-  WriteU32(data.data() + 16, 0);
-  WriteU32(data.data() + 32, 0);
-  return data;
-}
 
 Bytes Png(uint32_t width, uint32_t height) {
   Bytes data = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
@@ -61,7 +46,7 @@ Bytes IconFile(const std::vector<FileImage>& images) {
 }
 
 const Bytes& GoodIcon() {
-  static const Bytes icon = IconFile({{0, 0, 32, Png(256, 256)}, {32, 32, 0, Bitmap(32, 32)}, {16, 16, 4, Bitmap(16, 4)}});
+  static const Bytes icon = IconFile({{0, 0, 32, Png(256, 256)}, {32, 32, 0, pe_fixture::IconBitmap(32, 32)}, {16, 16, 4, pe_fixture::IconBitmap(16, 4)}});
   return icon;
 }
 
@@ -73,7 +58,7 @@ TEST(IconFile, EveryImageIsReadAndTheGroupDescribesThem) {
   EXPECT_EQ(images[0].Data, Png(256, 256));
   EXPECT_FALSE(images[1].IsPng);
   EXPECT_EQ(images[1].BitCount, 32) << "taken from the bitmap where the directory leaves it out";
-  EXPECT_EQ(images[2].Data, Bitmap(16, 4));
+  EXPECT_EQ(images[2].Data, pe_fixture::IconBitmap(16, 4));
 
   const std::vector<IconGroupEntry> group = DecodeIconGroup(EncodeIconGroup(images, 7));
   ASSERT_EQ(group.size(), 3u);
@@ -102,10 +87,10 @@ TEST(IconFile, NoIconOrADamagedOneIsRefused) {
        [] { return IconFile({{32, 32, 32, Png(48, 48)}}); }},
       {"image 1 of 1 is a damaged PNG", [] { Bytes png = Png(16, 16); png[12] = 'X'; return IconFile({{16, 16, 32, png}}); }},
       {"image 1 of 1's bitmap is 16x16 where the directory says 32x32",
-       [] { return IconFile({{32, 32, 4, Bitmap(16, 4)}}); }},
-      {"image 1 of 1 is cut short", [] { Bytes b = Bitmap(16, 8); b.resize(b.size() - 1); return IconFile({{16, 16, 8, b}}); }},
+       [] { return IconFile({{32, 32, 4, pe_fixture::IconBitmap(16, 4)}}); }},
+      {"image 1 of 1 is cut short", [] { Bytes b = pe_fixture::IconBitmap(16, 8); b.resize(b.size() - 1); return IconFile({{16, 16, 8, b}}); }},
       {"image 1 of 1 is a bitmap of a kind icons do not use",
-       [] { Bytes b = Bitmap(16, 8); WriteU32(b.data() + 16, 1); return IconFile({{16, 16, 8, b}}); }},
+       [] { Bytes b = pe_fixture::IconBitmap(16, 8); WriteU32(b.data() + 16, 1); return IconFile({{16, 16, 8, b}}); }},
       {"image 1 of 1 is neither a PNG nor a bitmap", [] { return IconFile({{16, 16, 8, Bytes(100, 0)}}); }},
   };
   for (const auto& c : cases) {

@@ -3,29 +3,20 @@
 // names from every code page.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "builder_fixtures.h"
-#include "cli/cli.h"
 #include "format/format.h"
 #include "identity/icon_file.h"
 #include "package/archive_reader.h"
 #include "pe_fixture.h"
 
+using builder_test::Contains;
 using builder_test::Quote;
 using builder_test::ReadFile;
 using builder_test::RunShell;
 using builder_test::WriteFile;
+using Outcome = builder_test::MksfxOutcome;
 
 namespace {
-
-struct Outcome {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class MksfxIdentityTest : public ::testing::Test {
  protected:
@@ -43,10 +34,7 @@ class MksfxIdentityTest : public ::testing::Test {
   std::string Path(const std::string& relative) const { return Folder.Path(relative); }
 
   Outcome Mksfx(const std::vector<std::string>& arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunMksfx(arguments, Path("no-such-folder"), out, err);
-    return {status, out.str(), err.str()};
+    return builder_test::RunMksfxCaptured(arguments, Path("no-such-folder"));
   }
   Outcome Build(const std::vector<std::string>& rest, const std::string& stub = "stub.exe") {
     std::vector<std::string> arguments = {"build", "-o", Path("setup.exe"), "--stub", Path(stub)};
@@ -175,8 +163,8 @@ TEST_F(MksfxIdentityTest, ListAndPefileSeeTheIdentity) {
   const Outcome listed = Mksfx({"list", Path("setup.exe")});
   EXPECT_TRUE(Contains(listed.Out, "execution level: highestAvailable\n"
                                    "version:         file 1.2.3.4, product 1.2.3.4\n"
-                                   "  ProductName:   \"Tëst App\"\n"
-                                   "  FileVersion:   \"1.2.3.4\"\n"
+                                   "  ProductName:      \"Tëst App\"\n"
+                                   "  FileVersion:      \"1.2.3.4\"\n"
                                    "icon:            256x256 32-bit\n"))
       << listed.Out;
   EXPECT_EQ(Mksfx({"test", Path("setup.exe")}).Status, 0);

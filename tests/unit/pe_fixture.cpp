@@ -1,5 +1,5 @@
-// A small PE32 image for the identity tests, laid out as the stub is: the settings block's range free, the PE
-// headers behind it, a code section and the resource section last.
+// Fixtures of the identity tests: a small PE32 image laid out as the stub is (the settings block's range free, the
+// PE headers behind it, a code section and the resource section last), and icon images.
 #include "pe_fixture.h"
 
 #include <cstring>
@@ -61,6 +61,21 @@ Bytes ImageWithSection(const Bytes& resourceSection) {
 
 Bytes ImageWith(const std::vector<Resource>& resources) {
   return ImageWithSection(EncodeResources(resources, ResourceAddress));
+}
+
+Bytes IconBitmap(uint32_t size, uint16_t bitCount) {
+  const uint32_t palette = bitCount <= 8 ? (1u << bitCount) * 4 : 0;
+  const uint32_t colourRow = (size * bitCount + 31) / 32 * 4;
+  const uint32_t maskRow = (size + 31) / 32 * 4;
+  Bytes data(40 + palette + (colourRow + maskRow) * size, 0x5A);
+  WriteU32(data.data(), 40);
+  WriteU32(data.data() + 4, size);
+  WriteU32(data.data() + 8, 2 * size);
+  WriteU16(data.data() + 12, 1);
+  WriteU16(data.data() + 14, bitCount);
+  WriteU32(data.data() + 16, 0);
+  WriteU32(data.data() + 32, 0);
+  return data;
 }
 
 }  // namespace pe_fixture

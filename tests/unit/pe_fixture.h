@@ -1,5 +1,5 @@
-// A small PE32 image for the identity tests, laid out as the stub is: the settings block's range free, the PE
-// headers behind it, a code section and the resource section last.
+// Fixtures of the identity tests: a small PE32 image laid out as the stub is (the settings block's range free, the
+// PE headers behind it, a code section and the resource section last), and icon images.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -21,5 +21,8 @@ inline constexpr uint32_t ResourceRawPointer = 0x800;
 Bytes ImageWith(const std::vector<Resource>& resources);
 // The image with a resource section of exactly these bytes.
 Bytes ImageWithSection(const Bytes& resourceSection);
+
+// A bitmap image as icons hold it: the header, a palette when the colours need one, the colour rows, the mask.
+Bytes IconBitmap(uint32_t size, uint16_t bitCount);
 
 }  // namespace pe_fixture

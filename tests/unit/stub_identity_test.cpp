@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <stdexcept>
 
+#include "builder_fixtures.h"
 #include "format/format.h"
 #include "identity/resources.h"
 #include "pe_fixture.h"
@@ -19,26 +18,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Bytes Bitmap16() {
-  Bytes data(40 + 64 + (8 + 4) * 16, 0x11);
-  WriteU32(data.data(), 40);
-  WriteU32(data.data() + 4, 16);
-  WriteU32(data.data() + 8, 32);
-  WriteU16(data.data() + 12, 1);
-  WriteU16(data.data() + 14, 4);
-  WriteU32(data.data() + 16, 0);
-  WriteU32(data.data() + 32, 0);
-  return data;
-}
+using builder_test::ReadFile;
 
 // Resources as the stub has them: its icon group 1 with two images, a dialog, its manifest.
 std::vector<Resource> StubLikeResources() {
-  const std::vector<IconImage> icon = {{32, 32, 16, 1, 4, false, Bytes(744, 0x32)}, {16, 16, 16, 1, 4, false, Bitmap16()}};
+  const std::vector<IconImage> icon = {{32, 32, 16, 1, 4, false, Bytes(744, 0x32)}, {16, 16, 16, 1, 4, false, pe_fixture::IconBitmap(16, 4)}};
   return {{{3, {}}, {1, {}}, 0x409, 0, icon[0].Data},
           {{3, {}}, {2, {}}, 0x409, 0, icon[1].Data},
           {{5, {}}, {0, u"SFXDIALOG"}, 0x409, 0, Bytes(362, 0xD1)},
