@@ -73,7 +73,7 @@ const PeSection& GrowableResourceSection(std::span<const uint8_t> stub, const Pe
   if (resources.Size == 0 || section == nullptr) Refuse("the stub has no resource section");
   if (resources.Address != section->VirtualAddress) Refuse("the stub's resources do not begin their section");
   for (const PeSection& other : image.Sections)
-    if (&other != section && (other.VirtualAddress > section->VirtualAddress || other.RawPointer > section->RawPointer))
+    if (&other != section && (other.VirtualAddress >= section->VirtualAddress || other.RawPointer >= section->RawPointer))
       Refuse("the stub's resource section is not its last, so it cannot grow");
   if (uint64_t{section->RawPointer} + section->RawSize != stub.size())
     Refuse("the stub holds data behind its resource section");

@@ -146,7 +146,9 @@ VersionString ParseVersionArgument(const std::string& argument) {
   std::string known;
   for (const char* name : VersionKeys)
     if (key.size() == std::string_view(name).size() &&
-        std::equal(key.begin(), key.end(), name, [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+        std::equal(key.begin(), key.end(), name, [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        }))
       known = name;
   if (equals == std::string::npos || known.empty())
     throw std::invalid_argument("--version-info takes KEY=VALUE with a KEY of ProductName, ProductVersion, "

@@ -48,9 +48,10 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
   bool IsOpen() const { return Descriptor != reinterpret_cast<iconv_t>(-1); }
+  size_t Approximated = 0;
 
   // Converts as much of input as it can; returns 0 when all of it went, else the errno that stopped it. The
-  // input is consumed up to where it stopped.
+  // input is consumed up to where it stopped. Characters the converter could only approximate are counted.
   int Convert(std::string_view& input, std::string& output) {
     char buffer[256];
     while (!input.empty()) {
@@ -60,6 +61,7 @@ class Converter {
       size_t outLeft = sizeof buffer;
       const size_t result = iconv(Descriptor, &in, &inLeft, &out, &outLeft);
       const int error = result == static_cast<size_t>(-1) ? errno : 0;
+      if (error == 0) Approximated += result;
       output.append(buffer, static_cast<size_t>(out - buffer));
       input.remove_prefix(input.size() - inLeft);
       if (error != 0 && error != E2BIG) {
@@ -74,10 +76,11 @@ class Converter {
   iconv_t Descriptor;
 };
 
+// A name that would come back as another on Windows is as wrong as one that cannot be written at all.
 std::optional<std::string> ConvertStrictly(std::string_view input, const std::string& to, const std::string& from) {
   Converter converter(to, from);
   std::string output;
-  if (!converter.IsOpen() || converter.Convert(input, output) != 0) return std::nullopt;
+  if (!converter.IsOpen() || converter.Convert(input, output) != 0 || converter.Approximated != 0) return std::nullopt;
   return output;
 }
 
