@@ -58,6 +58,7 @@ TEST(StubIdentity, ManifestIsTheStubsOwnWithTheLevelAndCodePageChosen) {
 TEST(StubIdentity, TheBuiltStubCarriesTheDefaultManifest) {
   if (!std::filesystem::exists(SFX_STUB_PATH)) GTEST_SKIP() << "the stub " << SFX_STUB_PATH << " is not built";
   const Bytes stub = ReadFile(SFX_STUB_PATH);
+  EXPECT_LE(stub.size(), 32u * 1024) << "the stub's budget";
   const InstallerIdentity identity = ReadIdentity(stub);
   ASSERT_TRUE(identity.Manifest.has_value());
   EXPECT_EQ(identity.Manifest->ExecutionLevel, "requireAdministrator");
