@@ -102,7 +102,18 @@ bool AssembleEntryName() {
 
 HeaderResult ReadEntryHeader() {
   uint8_t sizeField[2];
-  if (ReadFile(Work->ArchiveFile, sizeField, sizeof sizeField) != 2) return HeaderResult::End;
+  const int32_t got = ReadFile(Work->ArchiveFile, sizeField, sizeof sizeField);
+  if (got != 2) {
+    // The installer takes the end of its file for the end of the archive; read strictly, an archive ends with
+    // its end marker, at least one zero byte, and one without it was cut short.
+    if (!ReadingStrictly() || (got == 1 && sizeField[0] == 0)) return HeaderResult::End;
+    if (got < 0) {
+      ReportReadError();
+    } else {
+      ReportUnexpectedEof();
+    }
+    return HeaderResult::Failed;
+  }
   const int16_t size = static_cast<int16_t>(ReadU16(sizeField));
   if (size == 0) return HeaderResult::End;
   uint8_t* header = size < 0 ? nullptr : static_cast<uint8_t*>(AllocateZeroed(static_cast<uint32_t>(size)));

@@ -71,6 +71,15 @@ bool RefuseWrittenFile(const char* message) {
   return ReportFailure(message, Work->OutputPath);
 }
 
+// An entry whose existing file is kept. Where reading strictly, its data is decoded into nowhere rather than
+// skipped: an entry may match into what earlier entries left in the window, so every entry is decoded in order,
+// as the installer decodes them when it replaces files.
+bool PassOverEntryData() {
+  if (!ReadingStrictly()) return SkipEntryData();
+  Work->OutputFile = NoFile;
+  return DecodeEntryData();
+}
+
 }  // namespace
 
 bool ExtractCurrentEntry() {
@@ -91,7 +100,7 @@ bool ExtractCurrentEntry() {
       w.ErrorFlag = 1;
       return false;
     }
-    if (answer == MessageAnswer::No) return SkipEntryData();
+    if (answer == MessageAnswer::No) return PassOverEntryData();
   }
   if (!directory) {
     w.OutputFile = CreateOutputFile(w.OutputPath);
@@ -107,8 +116,14 @@ bool ExtractCurrentEntry() {
   SetEntryTimes();
   const bool closed = CloseOutputFile(w.OutputFile);
   w.OutputFile = NoFile;
+  const bool sound = closed && w.RunningCrc == ReadU16(header + DataCrcOffset);
+  // A position that could not be reached has had its one message: a file that failed too goes without another.
+  if (!sound && !positioned) {
+    DeleteFileAt(w.OutputPath);
+    return false;
+  }
   if (!closed) return RefuseWrittenFile(MsgCloseError);
-  if (w.RunningCrc != ReadU16(header + DataCrcOffset)) return RefuseWrittenFile(MsgCrcError);
+  if (!sound) return RefuseWrittenFile(MsgCrcError);
   if (w.Settings.RestoreAttributes != 0) SetFileAttributesAt(w.OutputPath, w.EntryAttributes);
   return positioned;
 }

@@ -318,6 +318,58 @@ TEST_F(BlockDecoderTest, AnArchiveThatEndsInsideTheDataIsAReadError) {
   EXPECT_FALSE(std::filesystem::exists(OutputFile));
 }
 
+// One-bit literals end the data exactly at a byte's end, or with padding bits that one more literal may take.
+// Read strictly, a symbol past the data ends the run with "Unexpeted EOF", and so does a block header read from
+// the zeros past the data (an entry of no bytes and 4 GiB - 1 would otherwise decode zeros for ever); the
+// installer reads zeros there.
+TEST_F(BlockDecoderTest, ReadStrictlyAStreamThatNeedsBitsPastItsDataEndsTheRun) {
+  PlainBitWriter out;
+  Block block;
+  block.size = 1000;
+  block.litLen = std::vector<uint8_t>(510, 0);
+  block.litLen['a'] = 1;
+  block.litLen['b'] = 1;
+  block.onePosition = 0;
+  PutBlockHeader(out, block, Lh5);
+  SymbolWriter symbols(out, block);
+  Bytes literals;
+  while (literals.size() < 100 || out.size() % 8 != 0) {
+    literals.push_back(literals.size() % 3 == 0 ? 'b' : 'a');
+    symbols.Literal(literals.back());
+  }
+  Bytes padded = out.bytes();
+  padded.push_back(0x80);  // a 'b' and seven bits of padding
+
+  host::SetStrictReading(true);
+  EXPECT_EQ(Decode(out.bytes(), static_cast<uint32_t>(literals.size())), literals);
+  literals.push_back('b');
+  EXPECT_EQ(Decode(padded, static_cast<uint32_t>(literals.size())), literals);
+  ExpectDecodeAborts(out.bytes(), static_cast<uint32_t>(literals.size()), Lh5, "setup.exe\" Unexpeted EOF");
+  ExpectDecodeAborts({}, 0xFFFFFFFF, Lh7, "setup.exe\" Unexpeted EOF");
+  EXPECT_EQ(Decode({}, 0, Lh7), Bytes{}) << "an empty entry needs no bits";
+
+  host::SetStrictReading(false);
+  literals.back() = 'a';
+  EXPECT_EQ(Decode(out.bytes(), static_cast<uint32_t>(literals.size())), literals);
+}
+
+// Read strictly, a stored copy longer than its entry's data would read the next entry's bytes.
+TEST_F(BlockDecoderTest, ReadStrictlyAStoredCopyPastItsDataEndsTheRun) {
+  host::SetStrictReading(true);
+  const Bytes data(100, 's');
+  OpenEntry(data, 100, '0', 120);
+  CopyStored(100);
+  EXPECT_EQ(Finish(), data);
+  EXPECT_EXIT(
+      {
+        PrintMessagesAtExit();
+        OpenEntry(data, 101, '0', 100);
+        CopyStored(101);
+      },
+      ::testing::ExitedWithCode(1), "setup.exe\" Unexpeted EOF");
+  EXPECT_FALSE(std::filesystem::exists(OutputFile));
+}
+
 TEST_F(BlockDecoderTest, StoredCopyMovesWholeWindowsAndReportsTheShareBefore) {
   struct Case {
     uint32_t size;
