@@ -10,6 +10,8 @@
 
 #include "cli/extract_command.h"
 #include "cli/list_command.h"
+#include "package/installer_probe.h"
+#include "package/printable.h"
 
 namespace {
 
@@ -182,7 +184,12 @@ int RunCheckCommand(const std::string& command, const std::vector<std::string>& 
   if (installers.size() != 1) Refuse("name exactly one installer (see mksfx help)");
   request.InstallerPath = installers[0];
   if (!IsFile(request.InstallerPath)) {
-    err << "mksfx " << command << ": " << request.InstallerPath << ": not a readable regular file\n";
+    err << "mksfx " << command << ": " << Printable(request.InstallerPath) << ": not a readable regular file\n";
+    return 1;
+  }
+  if (const std::optional<std::string> problem = InstallerProblem(request.InstallerPath)) {
+    err << "mksfx " << command << ": " << Printable(request.InstallerPath) << " is not an installer: " << *problem
+        << "\n";
     return 1;
   }
   if (extracting) return RunExtract(request, out, err);
