@@ -279,6 +279,7 @@ int RunMksfx(const std::vector<std::string>& arguments, const std::string& progr
     request.SourceDateEpoch = SourceDateEpoch();
     if (terminal) request.Progress = &err;
     const BuildSummary summary = RunBuild(request);
+    for (const std::string& note : summary.Notes) out << "mksfx: " << Printable(note) << "\n";
     out << "mksfx: wrote " << request.OutputPath << ": " << summary.Entries << (summary.Entries == 1 ? " entry, " : " entries, ") << summary.InstallerBytes
         << " bytes (archive of " << summary.ArchiveBytes << " bytes at offset " << summary.ArchiveOffset << ")\n";
     return 0;

@@ -124,16 +124,19 @@ HeaderResult ReadEntryHeader() {
   }
   Work->HeaderBuffer = header;
   const uint32_t headerSize = static_cast<uint32_t>(size);
-  if (headerSize < FixedHeaderSize) {
-    ReportBadHeader();
-    return HeaderResult::Failed;
+  // A header shorter than its fixed part could not even hold the size field written back into it.
+  if (headerSize >= FixedHeaderSize) {
+    WriteU16(header, static_cast<uint16_t>(size));
+    const int32_t rest = static_cast<int32_t>(headerSize - 2);
+    if (ReadFile(Work->ArchiveFile, header + 2, headerSize - 2) == rest && TakeEntryHeader(header, headerSize))
+      return HeaderResult::Entry;
   }
-  WriteU16(header, static_cast<uint16_t>(size));
-  const int32_t rest = static_cast<int32_t>(headerSize - 2);
-  if (ReadFile(Work->ArchiveFile, header + 2, headerSize - 2) != rest || !MethodIsKnown(header)) {
-    ReportBadHeader();
-    return HeaderResult::Failed;
-  }
+  ReportBadHeader();
+  return HeaderResult::Failed;
+}
+
+bool TakeEntryHeader(uint8_t* header, uint32_t headerSize) {
+  if (!MethodIsKnown(header)) return false;
   Work->HeaderCrcField = nullptr;
   Work->DirNameLength = 0;
   Work->FileNameLength = 0;
@@ -141,9 +144,5 @@ HeaderResult ReadEntryHeader() {
   Work->WriteTime = ReadU32(header + TimeStampOffset);
   Work->CreationTime = Work->WriteTime;
   Work->AccessTime = Work->WriteTime;
-  if (!WalkExtendedHeaders(header, headerSize) || !HeaderCrcMatches(header, headerSize) || !AssembleEntryName()) {
-    ReportBadHeader();
-    return HeaderResult::Failed;
-  }
-  return HeaderResult::Entry;
+  return WalkExtendedHeaders(header, headerSize) && HeaderCrcMatches(header, headerSize) && AssembleEntryName();
 }

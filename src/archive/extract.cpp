@@ -65,12 +65,6 @@ void SetEntryTimes() {
   SetOutputFileTimes(w.OutputFile, creation, lastAccess, lastWrite);
 }
 
-// Ends the walk after a fault of the written file, which does not stay behind.
-bool RefuseWrittenFile(const char* message) {
-  DeleteFileAt(Work->OutputPath);
-  return ReportFailure(message, Work->OutputPath);
-}
-
 // An entry whose existing file is kept. Where reading strictly, its data is decoded into nowhere rather than
 // skipped: an entry may match into what earlier entries left in the window, so every entry is decoded in order,
 // as the installer decodes them when it replaces files.
@@ -116,14 +110,13 @@ bool ExtractCurrentEntry() {
   SetEntryTimes();
   const bool closed = CloseOutputFile(w.OutputFile);
   w.OutputFile = NoFile;
-  const bool sound = closed && w.RunningCrc == ReadU16(header + DataCrcOffset);
-  // A position that could not be reached has had its one message: a file that failed too goes without another.
-  if (!sound && !positioned) {
+  const char* fault = !closed ? MsgCloseError : w.RunningCrc != ReadU16(header + DataCrcOffset) ? MsgCrcError : nullptr;
+  if (fault != nullptr) {
+    // A faulty file does not stay behind. A position that could not be reached has had its one message.
     DeleteFileAt(w.OutputPath);
+    if (positioned) ReportFailure(fault, w.OutputPath);
     return false;
   }
-  if (!closed) return RefuseWrittenFile(MsgCloseError);
-  if (!sound) return RefuseWrittenFile(MsgCrcError);
   if (w.Settings.RestoreAttributes != 0) SetFileAttributesAt(w.OutputPath, w.EntryAttributes);
   return positioned;
 }
