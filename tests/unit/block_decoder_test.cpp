@@ -158,12 +158,7 @@ TEST_F(BlockDecoderTest, MatchesReachBackIntoWhatEarlierEntriesLeft) {
   for (uint32_t i = 0; i < 65536; ++i) Work->Window[i] = static_cast<uint8_t>(i * 7 + 3);
   const Bytes before(Work->Window, Work->Window + 65536);
   PlainBitWriter out;
-  Block block;
-  block.litLen = BytesAndLongMatch();
-  block.litLen[256 + 10 - 3] = 9;  // the 10-byte match
-  block.litLen[255] = 0;
-  block.position = EveryPosition(Lh7);
-  block.size = 2;
+  const Block block = TenByteMatches(2);
   PutBlockHeader(out, block, Lh7);
   SymbolWriter symbols(out, block);
   symbols.Match(10, 10);     // the ten bytes at the window's end

@@ -224,12 +224,7 @@ TEST_F(ExtractTest, AnEntryThatRunsPastTheFileShowsOneMessage) {
 // decoded into nowhere rather than skipped, so the next entry comes out right; the installer skips it.
 TEST_F(ExtractTest, ReadStrictlyAKeptFilesEntryStillFillsTheWindow) {
   PlainBitWriter out;
-  Block block;
-  block.litLen = BytesAndLongMatch();
-  block.litLen[256 + 10 - 3] = 9;  // the 10-byte match
-  block.litLen[255] = 0;
-  block.position = EveryPosition(Lh7);
-  block.size = 1;
+  const Block block = TenByteMatches(1);
   PutBlockHeader(out, block, Lh7);
   SymbolWriter(out, block).Match(10, 65536);  // the first ten bytes the window holds
   LzhEntry matching = File("", "b.txt", "0123456789");
