@@ -178,6 +178,10 @@ TEST_F(HostPlatformTest, SpecialFilesAreRefusedWithoutWaiting) {
     EXPECT_EQ(Refusals, std::vector<std::string>(5, Root + "/" + name + ": " + what)) << name;
   }
   close(server);
+  // Without a root a path is the caller's own, a device too.
+  host::SetOutputRoot("");
+  EXPECT_EQ(Written("/dev/null", "x"), "");
+  EXPECT_EQ(host::RefusalCount(), 10u);
 }
 
 // The installer's own path is not cut to the installer's 260 bytes: a longer one is given as a stand-in that

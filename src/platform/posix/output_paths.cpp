@@ -33,7 +33,8 @@ void Refuse(const std::string& met, const char* what) {
 
 // The folder that holds an output path, and the path's last name in it. Below the output root every folder on
 // the way is opened by itself, without following a link, so that nothing an installer names can lead out of the
-// root; the root itself is the user's choice and is followed. Without a root the path is used as it stands.
+// root, and a link or a special file met there is refused; the root itself is the user's choice and is followed.
+// Without a root the path is the caller's own and is used as it stands.
 class OutputPlace {
  public:
   explicit OutputPlace(const char* path) {
@@ -44,6 +45,7 @@ class OutputPlace {
       return;
     }
     const std::vector<std::string> parts = host::HostPathParts(path);
+    Confined = true;
     Folder = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     Shown = root;
     for (size_t i = 0; Folder >= 0 && i + 1 < parts.size(); ++i) {
@@ -64,20 +66,22 @@ class OutputPlace {
 
   // False when a folder on the way is missing, no folder, or refused.
   bool Reached() const { return Folder >= 0 || Folder == AT_FDCWD; }
-  // What is at the last name, the name itself looked at; false when nothing is.
-  bool Look(struct stat& info) const { return fstatat(Folder, Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0; }
-  // Refuses what info describes when it is a link or a special file; true when it did.
+  // What is at the last name (below the root, the name itself); false when nothing is.
+  bool Look(struct stat& info) const {
+    return fstatat(Folder, Name.c_str(), &info, Confined ? AT_SYMLINK_NOFOLLOW : 0) == 0;
+  }
+  // Below the root, refuses what info describes when it is a link or a special file; true when it did.
   bool RefuseUnlessPlain(const struct stat& info) const {
-    const char* what = Refusable(info.st_mode);
+    const char* what = Confined ? Refusable(info.st_mode) : nullptr;
     if (what != nullptr) Refuse(Shown, what);
     return what != nullptr;
   }
-  // Opens a file or folder at the last name for reading, never a link or a special file (which are refused): a
-  // FIFO would block, and opening a device may act on it. The file opened is the one looked at.
+  // Opens what is at the last name for reading, never waiting on a FIFO, and below the root never a link or a
+  // special file (which are refused): opening a device may act on it. The file opened is the one looked at.
   int OpenPlain() const {
     struct stat looked {};
     if (!Look(looked) || RefuseUnlessPlain(looked)) return -1;
-    const int file = openat(Folder, Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int file = openat(Folder, Name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (Confined ? O_NOFOLLOW : 0));
     struct stat opened {};
     if (file >= 0 && (fstat(file, &opened) != 0 || opened.st_dev != looked.st_dev || opened.st_ino != looked.st_ino)) {
       close(file);
@@ -86,6 +90,7 @@ class OutputPlace {
     return file;
   }
 
+  bool Confined = false;  // below an output root
   int Folder = AT_FDCWD;
   std::string Name;
 
@@ -112,7 +117,7 @@ int OpenOutputPathForReading(const char* path) {
 
 // An existing file is unlinked before its replacement is created, so that a hard link to it is broken rather than
 // written through; a read-only one refuses to be replaced, as on Windows, even for a user (root) whom POSIX would
-// let write.
+// let write. Below the root the new file must be new; a caller's own path may name a device such as /dev/null.
 FileHandle CreateOutputFile(const char* path) {
   host::HostState& state = host::State();
   if (state.discardOutput) return host::ToHandle(open("/dev/null", O_WRONLY | O_CLOEXEC));
@@ -120,10 +125,12 @@ FileHandle CreateOutputFile(const char* path) {
   if (!place.Reached()) return NoFile;
   struct stat info {};
   if (place.Look(info)) {
-    if (place.RefuseUnlessPlain(info) || !S_ISREG(info.st_mode) || (info.st_mode & S_IWUSR) == 0) return NoFile;
-    if (unlinkat(place.Folder, place.Name.c_str(), 0) != 0) return NoFile;
+    const bool file = S_ISREG(info.st_mode);
+    if (place.RefuseUnlessPlain(info) || S_ISDIR(info.st_mode) || (file && (info.st_mode & S_IWUSR) == 0)) return NoFile;
+    if (file && unlinkat(place.Folder, place.Name.c_str(), 0) != 0) return NoFile;
   }
-  const int file = openat(place.Folder, place.Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int creation = place.Confined ? O_CREAT | O_EXCL | O_NOFOLLOW : O_CREAT | O_TRUNC;
+  const int file = openat(place.Folder, place.Name.c_str(), O_WRONLY | creation | O_CLOEXEC, 0644);
   if (file < 0) return NoFile;
   if (fstat(file, &info) == 0) state.createdIdentities.insert({info.st_dev, info.st_ino});
   ++state.createdFiles;
