@@ -10,6 +10,7 @@
 #include "archive/walk.h"
 #include "cli/host_session.h"
 #include "format/crc16.h"
+#include "package/printable.h"
 #include "platform/posix/host_control.h"
 #include "settings/settings.h"
 
@@ -26,12 +27,12 @@ std::string YesNo(bool on) { return on ? "on" : "off"; }
 void ListSettings(const std::string& installerPath, std::ostream& out) {
   const SettingsBlock& settings = Work->Settings;
   const uint8_t flags = settings.SettingsFlags;
-  out << "installer:       " << installerPath << "\n"
+  out << "installer:       " << Printable(installerPath) << "\n"
       << "archive offset:  " << settings.ArchiveOffset << "\n"
-      << "window title:    \"" << Work->WindowTitle << "\"\n"
-      << "install title:   \"" << Work->InstallTitle << "\"\n"
-      << "directory:       \"" << settings.InstallDir << "\"\n"
-      << "command:         \"" << settings.Command << "\"\n"
+      << "window title:    \"" << Printable(Work->WindowTitle) << "\"\n"
+      << "install title:   \"" << Printable(Work->InstallTitle) << "\"\n"
+      << "directory:       \"" << Printable(settings.InstallDir) << "\"\n"
+      << "command:         \"" << Printable(settings.Command) << "\"\n"
       << "auto start:      " << YesNo(flags & FlagAutoStart) << "\n"
       << "overwrite:       " << YesNo(flags & FlagOverwriteWithoutAsking) << " (without asking)\n"
       << "skip not older:  " << YesNo((flags & FlagNoSkipNotOlder) == 0) << "\n"
@@ -64,7 +65,7 @@ std::string EntryLine() {
   return Printf("%.5s %10" PRIu32 " %10" PRIu32 " %s  %s  %s  %04X  ", reinterpret_cast<const char*>(header) + 2,
                 packed, size, ratio.c_str(), TimeText(Work->WriteTime).c_str(),
                 AttributeText(Work->EntryAttributes).c_str(), ReadU16(header + DataCrcOffset)) +
-         Work->EntryName;
+         Printable(Work->EntryName);
 }
 
 // Lists the headers as the walk reads them, passing over every entry's data; false after a report.
@@ -98,8 +99,8 @@ bool ListEntries(std::ostream& out) {
 
 int RunList(const std::string& installerPath, std::ostream& out, std::ostream& err) {
   HostSession session(installerPath);
-  host::SetMessageHook([&err](const host::RecordedMessage& message) {
-    err << "mksfx: " << message.text << "\n";
+  host::SetMessageHook([&session, &err](const host::RecordedMessage& message) {
+    err << "mksfx: " << session.Worded(message.text) << "\n";
     return MessageAnswer::Ok;
   });
   GetModulePath(nullptr, Work->ModulePath, sizeof Work->ModulePath);

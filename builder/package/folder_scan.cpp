@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <utility>
+
+#include "package/windows_names.h"
 
 namespace {
 
@@ -28,10 +31,12 @@ struct stat StatOf(const std::string& path) {
   return info;
 }
 
-// Names become archive bytes unchanged; bytes the stub reads as separators would split them.
+// Names become archive bytes unchanged; bytes the stub reads as separators would split them, and Windows must
+// be able to create them as they stand.
 void CheckName(const std::string& path, const std::string& name) {
   if (name.find(Separator) != std::string::npos || name.find('\\') != std::string::npos)
     Fail(path, "name holds a backslash or the byte 0xFF, which the archive uses as separators");
+  if (const std::optional<std::string> problem = WindowsNameProblem(name)) Fail(path, "the name " + *problem);
 }
 
 class Scanner {
@@ -54,7 +59,8 @@ class Scanner {
   }
 
  private:
-  std::set<std::string> Names;
+  // The entries' names in folded case, each with the name as it is and the path it came from.
+  std::map<std::string, std::pair<std::string, std::string>> Names;
   std::vector<std::pair<dev_t, ino_t>> OpenFolders;  // the folders being walked, to refuse a link loop
 
   void AddItem(const std::string& source, const std::string& dirName, const std::string& name,
@@ -71,7 +77,11 @@ class Scanner {
     item.FileName = item.IsDirectory ? "" : name;
     if (item.DirName.size() + item.FileName.size() > MaxEntryNameLength)
       Fail(source, "entry name longer than " + std::to_string(MaxEntryNameLength) + " bytes");
-    if (!Names.insert(item.DirName + item.FileName).second) Fail(source, "a second entry with the same name");
+    // Windows takes names that differ only in case for one: the second would replace the first.
+    const std::string entryName = item.DirName + item.FileName;
+    const auto [other, added] = Names.emplace(FoldedCase(entryName), std::pair{entryName, source});
+    if (!added && other->second.first == entryName) Fail(source, "a second entry with the same name");
+    if (!added) Fail(source, "a name that differs from " + other->second.second + "'s only in the case of letters");
     if (!item.IsDirectory) item.Size = static_cast<uint64_t>(info.st_size);
     if (item.Size > MaxEntryFileSize) Fail(source, "file larger than 4 GiB - 1 bytes, which an entry cannot hold");
     item.ModifiedSeconds = UnixSecondsOf(source, info.st_mtim);

@@ -104,6 +104,7 @@ InstallerWriter::InstallerWriter(const std::string& stubPath, const std::string&
     close(stub);
     FailOn(outputPath, "cannot create a temporary file beside it");
   }
+  Cleanup = std::make_unique<InterruptCleanup>(TempPath);
   try {
     // mkstemp creates the file private; give it the permissions an ordinary new file gets.
     const mode_t mask = umask(0);
@@ -162,6 +163,7 @@ void InstallerWriter::Commit() {
   if (close(file) != 0) FailOn(OutputPath, "cannot close " + TempPath);
   if (rename(TempPath.c_str(), OutputPath.c_str()) != 0) FailOn(OutputPath, "cannot replace");
   Committed = true;
+  Cleanup.reset();
 }
 
 void WriteInstaller(const std::string& stubPath, const std::string& outputPath, const InstallerSettings& settings,

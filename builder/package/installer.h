@@ -1,9 +1,11 @@
 // Makes an installer file: the stub copied, its settings block filled in, the archive appended, all or nothing.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "format/format.h"
+#include "package/interrupt_cleanup.h"
 #include "package/lzh_writer.h"
 
 // The settings a user chooses; the archive offset is the installer writer's business.
@@ -22,7 +24,7 @@ SettingsBlock MakeSettingsBlock(const InstallerSettings& settings, int32_t archi
 Bytes EncodeSettingsBlock(const SettingsBlock& block);
 
 // Writes into a temporary file beside the output and renames it over the output on Commit; a writer destroyed
-// without Commit removes its temporary file. Every failure throws std::runtime_error naming the stub or the output
+// without Commit removes its temporary file, and so does SIGINT, SIGTERM or SIGHUP while it lives. Every failure throws std::runtime_error naming the stub or the output
 // (with the temporary file it was writing).
 class InstallerWriter {
  public:
@@ -46,6 +48,7 @@ class InstallerWriter {
   std::string OutputPath;
   std::string TempPath;
   int File = -1;
+  std::unique_ptr<InterruptCleanup> Cleanup;
   uint64_t StubLength = 0;
   uint64_t Written = 0;
   bool Committed = false;

@@ -10,9 +10,7 @@ HostState& State() {
   return state;
 }
 
-std::string HostPath(const char* path) {
-  const std::string& root = State().outputRoot;
-  if (root.empty()) return path;
+std::vector<std::string> HostPathParts(const char* path) {
   std::string windowsPath(path);
   for (char& c : windowsPath)
     if (c == '\\') c = '/';
@@ -33,8 +31,13 @@ std::string HostPath(const char* path) {
     }
     start = end + 1;
   }
-  std::string mapped = root;
-  for (const std::string& part : parts) mapped += "/" + part;
+  return parts;
+}
+
+std::string HostPath(const char* path) {
+  std::string mapped = State().outputRoot;
+  if (mapped.empty()) return path;
+  for (const std::string& part : HostPathParts(path)) mapped += "/" + part;
   return mapped;
 }
 
@@ -75,5 +78,8 @@ void SetMessageHook(std::function<MessageAnswer(const RecordedMessage&)> hook) {
 void SetLabelHook(std::function<void(int, const char*)> hook) { State().labelHook = std::move(hook); }
 const std::vector<RecordedCommand>& Commands() { return State().commands; }
 uint32_t CreatedFileCount() { return State().createdFiles; }
+void SetStrictReading(bool on) { State().strictReading = on; }
+void SetRefusalHook(std::function<void(const std::string&, const char*)> hook) { State().refusalHook = std::move(hook); }
+uint32_t RefusalCount() { return State().refusals; }
 
 }  // namespace host
