@@ -7,6 +7,8 @@ add_executable(sfx WIN32 ${CORE_SOURCES} ${WIN32_SOURCES} src/ui/sfx.rc)
 set_source_files_properties(src/ui/sfx.rc PROPERTIES OBJECT_DEPENDS
                             "${CMAKE_SOURCE_DIR}/src/ui/icon.ico;${CMAKE_SOURCE_DIR}/src/ui/sfx.manifest")
 target_include_directories(sfx PRIVATE src)
+# The host tools' stricter reading of installers (ReadingStrictly) is no part of the installer.
+target_compile_definitions(sfx PRIVATE SFX_INSTALLER)
 target_compile_options(sfx PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${STUB_FLAGS} ${OWN_WARNINGS}>)
 set_source_files_properties(${STUB_SPEED_SOURCES} PROPERTIES COMPILE_OPTIONS "${STUB_SPEED_FLAGS}")
 # A program loaded at its preferred base needs no relocations: leaving them out saves over a kilobyte.

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "cli/entry_packer.h"
 #include "identity/code_page_names.h"
@@ -247,10 +249,45 @@ BuildSummary Finish(InstallerWriter& writer, BuildSummary summary) {
   return summary;
 }
 
+// The file at path, by device and inode, when there is one: two paths, or a path and a hard link, name the same
+// file exactly when these are equal.
+std::optional<std::pair<dev_t, ino_t>> IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return std::pair{info.st_dev, info.st_ino};
+}
+
+// The output is never one of the files named as inputs: writing it would replace what is being read.
+void RefuseOutputAsInput(const BuildRequest& request) {
+  const std::optional<std::pair<dev_t, ino_t>> output = IdentityOf(request.OutputPath);
+  if (!output) return;
+  std::vector<std::string> inputs = {request.StubPath};
+  if (request.ArchivePath) inputs.push_back(*request.ArchivePath);
+  if (request.ScriptPath) inputs.push_back(*request.ScriptPath);
+  for (const PathArgument& path : request.Paths) inputs.push_back(JoinPath(path.BaseDir, path.Path));
+  for (const std::string& input : inputs)
+    if (IdentityOf(input) == output)
+      throw std::invalid_argument("the output " + request.OutputPath + " is the input " + input);
+}
+
+// An earlier installer at the output's path inside a folder being packed is left out of the new one.
+std::vector<std::string> LeaveOutTheOutput(std::vector<SourceItem>& items, const std::string& outputPath) {
+  const std::optional<std::pair<dev_t, ino_t>> output = IdentityOf(outputPath);
+  std::vector<std::string> notes;
+  if (!output) return notes;
+  std::erase_if(items, [&](const SourceItem& item) {
+    const bool isOutput = !item.IsDirectory && IdentityOf(item.SourcePath) == output;
+    if (isOutput) notes.push_back("left out " + item.SourcePath + ": it is the output");
+    return isOutput;
+  });
+  return notes;
+}
+
 }  // namespace
 
 BuildSummary RunBuild(const BuildRequest& request) {
   CheckRequest(request);
+  RefuseOutputAsInput(request);
   // Inputs are read and checked before the temporary file appears beside the output, which may lie inside a
   // folder being packed: the scan must never see it.
   if (request.ArchivePath) {
@@ -259,8 +296,11 @@ BuildSummary RunBuild(const BuildRequest& request) {
     return Finish(writer, AppendExistingArchive(archive, request.CheckWord, writer));
   }
   std::vector<SourceItem> items = ScanPaths(request.Paths, CodePageOf(request));
+  const std::vector<std::string> notes = LeaveOutTheOutput(items, request.OutputPath);
   ClampTimes(items, request.SourceDateEpoch);
   const std::vector<LzhEntry> reserved = ReservedEntries(request, items);
   InstallerWriter writer(StubFor(request), request.OutputPath, SettingsFor(request));
-  return Finish(writer, AppendNewArchive(request, reserved, items, writer));
+  BuildSummary summary = Finish(writer, AppendNewArchive(request, reserved, items, writer));
+  summary.Notes = notes;
+  return summary;
 }

@@ -38,11 +38,13 @@ struct BuildSummary {
   uint64_t ArchiveBytes = 0;
   uint64_t InstallerBytes = 0;
   uint16_t CheckWord = 0;
+  std::vector<std::string> Notes;  // what the build left out, and why
 };
 
 inline constexpr size_t MaxQuestionLength = 1023;  // what the stub captures of the "!" entry
 inline constexpr size_t MaxScriptLength = 4095;    // and of the "$" entry
 
 // Throws std::runtime_error or std::invalid_argument with a message naming the problem; the output is then left
-// as it was.
+// as it was. An output that is one of the inputs named (the stub, the archive, the script, a path) is refused;
+// one found inside a folder being packed is left out, with a note.
 BuildSummary RunBuild(const BuildRequest& request);

@@ -11,6 +11,8 @@
 #include "cli/extract_command.h"
 #include "cli/list_command.h"
 #include "identity/code_page_names.h"
+#include "package/installer_probe.h"
+#include "package/printable.h"
 
 namespace {
 
@@ -62,10 +64,11 @@ constexpr const char* HelpText =
     "extract: runs the installer's own checks and extraction on this machine, without Windows. Every file lands\n"
     "  below DIR (default: the current folder), whatever the names in the archive say; directory macros land in\n"
     "  named folders below DIR (C/WINDOWS, C/WINDOWS/SYSTEM, C/TEMP). Messages go to standard error as the\n"
-    "  installer words them. The command the installer would start is printed, not started.\n"
+    "  installer words them. The command the installer would start is printed, not started. No link below DIR\n"
+    "  is followed: an entry that meets one, or a FIFO, device or socket, is refused.\n"
     "  -C DIR                  extract below DIR\n"
     "  --yes                   answer the installer's questions Yes (without it they are answered No)\n"
-    "  --overwrite             replace existing files the installer would ask about\n"
+    "  --overwrite             replace existing files, whatever the installer's own setting says\n"
     "  --skip                  keep them (the default answer, said quietly)\n"
     "list: prints the settings, the identity and one line per entry: method, sizes, ratio, time, attributes, crc,\n"
     "  name.\n"
@@ -207,7 +210,12 @@ int RunCheckCommand(const std::string& command, const std::vector<std::string>& 
   if (installers.size() != 1) Refuse("name exactly one installer (see mksfx help)");
   request.InstallerPath = installers[0];
   if (!IsFile(request.InstallerPath)) {
-    err << "mksfx " << command << ": " << request.InstallerPath << ": not a readable regular file\n";
+    err << "mksfx " << command << ": " << Printable(request.InstallerPath) << ": not a readable regular file\n";
+    return 1;
+  }
+  if (const std::optional<std::string> problem = InstallerProblem(request.InstallerPath)) {
+    err << "mksfx " << command << ": " << Printable(request.InstallerPath) << " is not an installer: " << *problem
+        << "\n";
     return 1;
   }
   if (extracting) return RunExtract(request, out, err);
@@ -298,6 +306,7 @@ int RunMksfx(const std::vector<std::string>& arguments, const std::string& progr
     request.SourceDateEpoch = SourceDateEpoch();
     if (terminal) request.Progress = &err;
     const BuildSummary summary = RunBuild(request);
+    for (const std::string& note : summary.Notes) out << "mksfx: " << Printable(note) << "\n";
     out << "mksfx: wrote " << request.OutputPath << ": " << summary.Entries << (summary.Entries == 1 ? " entry, " : " entries, ") << summary.InstallerBytes
         << " bytes (archive of " << summary.ArchiveBytes << " bytes at offset " << summary.ArchiveOffset << ")\n";
     return 0;

@@ -12,6 +12,7 @@
 #include "cli/installer_identity.h"
 #include "format/crc16.h"
 #include "identity/code_page_names.h"
+#include "package/printable.h"
 #include "platform/posix/host_control.h"
 #include "settings/settings.h"
 
@@ -25,15 +26,15 @@ std::string Printf(const char* format, auto... values) {
 
 std::string YesNo(bool on) { return on ? "on" : "off"; }
 
-void ListSettings(const std::string& installerPath, uint32_t codePage, std::ostream& out) {
+void ListSettings(const HostSession& session, const std::string& installerPath, std::ostream& out) {
   const SettingsBlock& settings = Work->Settings;
   const uint8_t flags = settings.SettingsFlags;
-  out << "installer:       " << installerPath << "\n"
+  out << "installer:       " << Printable(installerPath) << "\n"
       << "archive offset:  " << settings.ArchiveOffset << "\n"
-      << "window title:    \"" << CodePageToHost(Work->WindowTitle, codePage) << "\"\n"
-      << "install title:   \"" << CodePageToHost(Work->InstallTitle, codePage) << "\"\n"
-      << "directory:       \"" << CodePageToHost(settings.InstallDir, codePage) << "\"\n"
-      << "command:         \"" << CodePageToHost(settings.Command, codePage) << "\"\n"
+      << "window title:    \"" << session.Shown(Work->WindowTitle) << "\"\n"
+      << "install title:   \"" << session.Shown(Work->InstallTitle) << "\"\n"
+      << "directory:       \"" << session.Shown(settings.InstallDir) << "\"\n"
+      << "command:         \"" << session.Shown(settings.Command) << "\"\n"
       << "auto start:      " << YesNo(flags & FlagAutoStart) << "\n"
       << "overwrite:       " << YesNo(flags & FlagOverwriteWithoutAsking) << " (without asking)\n"
       << "skip not older:  " << YesNo((flags & FlagNoSkipNotOlder) == 0) << "\n"
@@ -51,20 +52,20 @@ std::string CodePageSource(const InstallerIdentityReading& reading) {
 void ListIdentity(const InstallerIdentityReading& reading, std::ostream& out) {
   out << "code page:       " << CodePageName(reading.CodePage) << " (" << CodePageSource(reading) << ")\n";
   if (!reading.Identity) {
-    out << "identity:        unreadable: " << reading.Problem << "\n";
+    out << "identity:        unreadable: " << Printable(reading.Problem) << "\n";
     return;
   }
   const InstallerIdentity& identity = *reading.Identity;
   out << "execution level: "
       << (!identity.Manifest ? "none (no manifest)"
           : identity.Manifest->ExecutionLevel.empty() ? "none (the manifest asks for none)"
-                                                     : identity.Manifest->ExecutionLevel)
+                                                     : Printable(identity.Manifest->ExecutionLevel))
       << "\n";
   if (identity.Version) {
     out << "version:         file " << DottedVersion(identity.Version->FileVersion) << ", product "
         << DottedVersion(identity.Version->ProductVersion) << "\n";
     for (const VersionString& entry : identity.Version->Strings)
-      out << Printf("  %-18s", (entry.Key + ":").c_str()) << "\"" << Utf16ToHost(entry.Value) << "\"\n";
+      out << Printf("  %-18s", (Printable(entry.Key) + ":").c_str()) << "\"" << Printable(Utf16ToHost(entry.Value)) << "\"\n";
   } else {
     out << "version:         none\n";
   }
@@ -92,7 +93,7 @@ std::string AttributeText(uint16_t attributes) {
   return text;
 }
 
-std::string EntryLine(uint32_t codePage) {
+std::string EntryLine(const HostSession& session) {
   const uint8_t* header = Work->HeaderBuffer;
   const uint32_t packed = ReadU32(header + CompressedSizeOffset);
   const uint32_t size = ReadU32(header + UncompressedSizeOffset);
@@ -100,11 +101,11 @@ std::string EntryLine(uint32_t codePage) {
   return Printf("%.5s %10" PRIu32 " %10" PRIu32 " %s  %s  %s  %04X  ", reinterpret_cast<const char*>(header) + 2,
                 packed, size, ratio.c_str(), TimeText(Work->WriteTime).c_str(),
                 AttributeText(Work->EntryAttributes).c_str(), ReadU16(header + DataCrcOffset)) +
-         CodePageToHost(Work->EntryName, codePage);
+         session.Shown(Work->EntryName);
 }
 
 // Lists the headers as the walk reads them, passing over every entry's data; false after a report.
-bool ListEntries(uint32_t codePage, std::ostream& out) {
+bool ListEntries(const HostSession& session, std::ostream& out) {
   if (!OpenArchive()) return false;
   ReadCheckWord();
   BuildCrcTable(Work->CrcTable);
@@ -113,7 +114,7 @@ bool ListEntries(uint32_t codePage, std::ostream& out) {
   unsigned entries = 0;
   HeaderResult result;
   while ((result = ReadEntryHeader()) == HeaderResult::Entry) {
-    out << EntryLine(codePage) << "\n";
+    out << EntryLine(session) << "\n";
     checkWord ^= ReadU16(Work->HeaderBuffer + DataCrcOffset);
     ++entries;
     if (!SkipEntryData()) return false;
@@ -135,13 +136,13 @@ bool ListEntries(uint32_t codePage, std::ostream& out) {
 int RunList(const std::string& installerPath, std::optional<uint32_t> codePage, std::ostream& out, std::ostream& err) {
   const InstallerIdentityReading identity = ReadInstallerIdentity(installerPath, codePage);
   HostSession session(installerPath, identity.CodePage);
-  host::SetMessageHook([&err](const host::RecordedMessage& message) {
-    err << "mksfx: " << message.text << "\n";
+  host::SetMessageHook([&session, &err](const host::RecordedMessage& message) {
+    err << "mksfx: " << session.Worded(message.text) << "\n";
     return MessageAnswer::Ok;
   });
   GetModulePath(nullptr, Work->ModulePath, sizeof Work->ModulePath);
   ReadSettings();
-  ListSettings(installerPath, identity.CodePage, out);
+  ListSettings(session, installerPath, out);
   ListIdentity(identity, out);
-  return ListEntries(identity.CodePage, out) ? 0 : 1;
+  return ListEntries(session, out) ? 0 : 1;
 }

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "identity/code_page_names.h"
 #include "platform/code_page.h"
+#include "package/windows_names.h"
 
 namespace {
 
@@ -31,10 +33,11 @@ struct stat StatOf(const std::string& path) {
   return info;
 }
 
-// A name in the installer's code page; a byte the stub reads as a separator would split it. The trail byte of a
-// double-byte character is no separator (and never 0xFF).
+// A name in the installer's code page, one that Windows can create as it stands; a byte the stub reads as a
+// separator would split it. The trail byte of a double-byte character is no separator (and never 0xFF).
 std::string StoredName(const std::string& path, const std::string& name, uint32_t codePage,
                        const LeadByteSet& leadBytes) {
+  if (const std::optional<std::string> problem = WindowsNameProblem(name)) Fail(path, "the name " + *problem);
   const std::optional<std::string> stored = HostToCodePage(name, codePage);
   if (!stored) Fail(path, "the name " + CannotHoldText(name, codePage));
   for (size_t i = 0; i < stored->size(); ++i) {
@@ -70,7 +73,8 @@ class Scanner {
  private:
   uint32_t CodePage;
   LeadByteSet LeadBytes;
-  std::set<std::string> Names;
+  // The entries' names in folded case, each with the name as it is and the path it came from.
+  std::map<std::string, std::pair<std::string, std::string>> Names;
   std::vector<std::pair<dev_t, ino_t>> OpenFolders;  // the folders being walked, to refuse a link loop
 
   void AddItem(const std::string& source, const std::string& dirName, const std::string& hostName,
@@ -87,7 +91,11 @@ class Scanner {
     item.FileName = item.IsDirectory ? "" : name;
     if (item.DirName.size() + item.FileName.size() > MaxEntryNameLength)
       Fail(source, "entry name longer than " + std::to_string(MaxEntryNameLength) + " bytes");
-    if (!Names.insert(item.DirName + item.FileName).second) Fail(source, "a second entry with the same name");
+    // Windows takes names that differ only in case for one: the second would replace the first.
+    const std::string entryName = item.DirName + item.FileName;
+    const auto [other, added] = Names.emplace(FoldedCase(entryName), std::pair{entryName, source});
+    if (!added && other->second.first == entryName) Fail(source, "a second entry with the same name");
+    if (!added) Fail(source, "a name that differs from " + other->second.second + "'s only in the case of letters");
     if (!item.IsDirectory) item.Size = static_cast<uint64_t>(info.st_size);
     if (item.Size > MaxEntryFileSize) Fail(source, "file larger than 4 GiB - 1 bytes, which an entry cannot hold");
     item.ModifiedSeconds = UnixSecondsOf(source, info.st_mtim);

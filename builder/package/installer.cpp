@@ -126,6 +126,7 @@ InstallerWriter::InstallerWriter(const Bytes& stub, const std::string& outputPat
   TempPath = FolderOf(outputPath) + "/.mksfx-XXXXXX";
   File = mkstemp(TempPath.data());
   if (File < 0) FailOn(outputPath, "cannot create a temporary file beside it");
+  Cleanup = std::make_unique<InterruptCleanup>(TempPath);
   try {
     // mkstemp creates the file private; give it the permissions an ordinary new file gets.
     const mode_t mask = umask(0);
@@ -183,6 +184,7 @@ void InstallerWriter::Commit() {
   if (close(file) != 0) FailOn(OutputPath, "cannot close " + TempPath);
   if (rename(TempPath.c_str(), OutputPath.c_str()) != 0) FailOn(OutputPath, "cannot replace");
   Committed = true;
+  Cleanup.reset();
 }
 
 void WriteInstaller(const std::string& stubPath, const std::string& outputPath, const InstallerSettings& settings,

@@ -2,10 +2,12 @@
 // set, all or nothing.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "format/format.h"
+#include "package/interrupt_cleanup.h"
 #include "package/lzh_writer.h"
 
 // The settings a user chooses; the archive offset is the installer writer's business.
@@ -28,8 +30,8 @@ Bytes EncodeSettingsBlock(const SettingsBlock& block);
 Bytes ReadStub(const std::string& stubPath);
 
 // Writes into a temporary file beside the output and renames it over the output on Commit; a writer destroyed
-// without Commit removes its temporary file. Every failure throws std::runtime_error naming the output (with the
-// temporary file it was writing).
+// without Commit removes its temporary file, and so does SIGINT, SIGTERM or SIGHUP while it lives. Every failure
+// throws std::runtime_error naming the output (with the temporary file it was writing).
 class InstallerWriter {
  public:
   // Writes the stub with the settings block at offset 512 and ArchiveOffset = the stub's length; the archive's
@@ -54,6 +56,7 @@ class InstallerWriter {
   std::string OutputPath;
   std::string TempPath;
   int File = -1;
+  std::unique_ptr<InterruptCleanup> Cleanup;
   uint64_t StubLength = 0;
   uint64_t Written = 0;
   std::optional<uint32_t> CheckSumOffset;  // none when the stub is no PE image

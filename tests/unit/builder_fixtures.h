@@ -36,6 +36,21 @@ class TempFolder {
   std::string Root;
 };
 
+// A stand-in for the stub that list, test and extract take for a Windows program: "MZ", and "PE\0\0" behind
+// the settings block where the header pointer at 0x3C says; every other byte is fill.
+inline Bytes FakeStub(size_t size, uint8_t fill) {
+  constexpr size_t PeHeader = 1120;
+  Bytes stub(std::max(size, PeHeader + 4), fill);
+  stub[0] = 'M';
+  stub[1] = 'Z';
+  stub[0x3C] = static_cast<uint8_t>(PeHeader);
+  stub[0x3D] = static_cast<uint8_t>(PeHeader >> 8);
+  stub[0x3E] = stub[0x3F] = 0;
+  const char signature[4] = {'P', 'E', 0, 0};
+  std::copy(signature, signature + 4, stub.begin() + PeHeader);
+  return stub;
+}
+
 inline void WriteFile(const std::string& path, const Bytes& data) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),

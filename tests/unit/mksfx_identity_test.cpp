@@ -29,7 +29,8 @@ class MksfxIdentityTest : public ::testing::Test {
     WriteFile(Path("stub.exe"), pe_fixture::ImageWith({{{3, {}}, {1, {}}, 0x409, 0, icon},
                                                         {{14, {}}, {1, {}}, 0x409, 0, EncodeIconGroup(images, 1)},
                                                         {{24, {}}, {1, {}}, 0x409, 0, Bytes(10, 'm')}}));
-    WriteFile(Path("fake-stub.exe"), Bytes(2048, 0x90));
+    WriteFile(Path("fake-stub.exe"), builder_test::FakeStub(2048, 0x90));
+    WriteFile(Path("plain-stub.exe"), Bytes(2048, 0x90));
   }
   std::string Path(const std::string& relative) const { return Folder.Path(relative); }
 
@@ -133,7 +134,7 @@ TEST_F(MksfxIdentityTest, UsageErrorsAndInputsThatAreNoIconOrStub) {
       {{"--version-info", "Comments=a", "--version-info", "Comments=b"}, "stub.exe", 2, "Comments is given twice"},
       {{"--icon", Path("not-an-icon.ico")}, "stub.exe", 1, Path("not-an-icon.ico") + ": not an icon file"},
       {{"--icon", Path("missing.ico")}, "stub.exe", 1, Path("missing.ico") + ": No such file"},
-      {{"--elevation", "user"}, "fake-stub.exe", 1, Path("fake-stub.exe") + ": damaged PE image: no MZ header"},
+      {{"--elevation", "user"}, "plain-stub.exe", 1, Path("plain-stub.exe") + ": damaged PE image: no MZ header"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> options = c.Options;
@@ -144,7 +145,7 @@ TEST_F(MksfxIdentityTest, UsageErrorsAndInputsThatAreNoIconOrStub) {
     EXPECT_FALSE(std::filesystem::exists(Path("setup.exe")));
   }
   // Without identity options a stub that is no PE image is copied as it always was.
-  EXPECT_EQ(Build({Path("plain")}, "fake-stub.exe").Status, 0);
+  EXPECT_EQ(Build({Path("plain")}, "plain-stub.exe").Status, 0);
 }
 
 // What list shows, and what pefile (an independent reader) finds: the checksum over the whole installer, the

@@ -51,6 +51,15 @@ void SetCodePage(uint32_t codePage);
 void SetOutputRoot(const std::string& root);
 // Output files are written nowhere and nothing exists at any output path: for checking an archive.
 void DiscardOutput(bool on);
+// Below the output root no link is ever followed, and a link, FIFO, device or socket met on an output path is
+// refused: the call fails as if nothing could be done there, and the hook hears the host path of what was met and
+// what it is ("a symbolic link", "a FIFO", "a device", "a socket"). Without a root, paths are the caller's own and
+// are used as they stand.
+void SetRefusalHook(std::function<void(const std::string& met, const char* what)> hook);
+uint32_t RefusalCount();
+// The host tools' reading (ReadingStrictly): a stream past its data or an archive without its end marker is
+// damage, and a kept file's entry is still decoded. Off by default, as in the installer.
+void SetStrictReading(bool on);
 
 // Message boxes take answers from this queue; with none queued an error box answers Ok, a question Yes.
 void QueueAnswer(MessageAnswer answer);
