@@ -24,6 +24,17 @@ if(SFX_STUB_FLAGS)
   return()
 endif()
 
+# The builder's lowest room, the stub's identity: mksfx fills in the stub's own manifest, so that stub and installer
+# carry the same bytes for the defaults. The fuzz build reads identities too.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/ui/sfx.manifest)
+file(READ src/ui/sfx.manifest SFX_STUB_MANIFEST)
+configure_file(builder/identity/stub_manifest.cpp.in generated/stub_manifest.cpp @ONLY)
+file(GLOB IDENTITY_SOURCES CONFIGURE_DEPENDS builder/identity/*.cpp)
+add_library(sfxidentity STATIC ${IDENTITY_SOURCES} ${CMAKE_CURRENT_BINARY_DIR}/generated/stub_manifest.cpp)
+target_include_directories(sfxidentity PUBLIC builder)
+target_link_libraries(sfxidentity PUBLIC sfxcore)
+target_compile_options(sfxidentity PRIVATE ${OWN_WARNINGS})
+
 if(SFX_FUZZ)
   # Each target is a CTest test (label fuzz) that fuzzes for SFX_FUZZ_SECONDS over its own corpus.
   set(SFX_FUZZ_SECONDS 60 CACHE STRING "how long each fuzz test runs")
@@ -32,7 +43,7 @@ if(SFX_FUZZ)
   file(GLOB FUZZ_PACKAGE_SOURCES CONFIGURE_DEPENDS builder/encoder/*.cpp builder/package/*.cpp)
   add_library(sfxpackage STATIC ${FUZZ_PACKAGE_SOURCES})
   target_include_directories(sfxpackage PUBLIC builder)
-  target_link_libraries(sfxpackage PUBLIC sfxcore)
+  target_link_libraries(sfxpackage PUBLIC sfxidentity)
   target_compile_options(sfxpackage PRIVATE ${OWN_WARNINGS})
   file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS tests/fuzz/*_fuzz.cpp)
   foreach(source ${FUZZ_SOURCES})
@@ -48,12 +59,12 @@ if(SFX_FUZZ)
   return()
 endif()
 
-# The builder's rooms: the encoder, archives and installers, the command line (whose main.cpp is mksfx's own).
+# The builder's other rooms: the encoder, archives and installers, the command line (whose main.cpp is mksfx's own).
 file(GLOB BUILDER_SOURCES CONFIGURE_DEPENDS builder/encoder/*.cpp builder/package/*.cpp builder/cli/*.cpp)
 list(REMOVE_ITEM BUILDER_SOURCES ${CMAKE_SOURCE_DIR}/builder/cli/main.cpp)
 add_library(sfxbuild STATIC ${BUILDER_SOURCES})
 target_include_directories(sfxbuild PUBLIC builder)
-target_link_libraries(sfxbuild PUBLIC sfxcore)
+target_link_libraries(sfxbuild PUBLIC sfxidentity)
 target_compile_options(sfxbuild PRIVATE ${OWN_WARNINGS})
 target_compile_definitions(sfxbuild PUBLIC SFX_VERSION="${PROJECT_VERSION}")
 
@@ -64,7 +75,7 @@ target_compile_options(mksfx PRIVATE ${OWN_WARNINGS})
 # The post-link step of the stub's build, a tool of its own beside the builder.
 add_library(stublayout STATIC tools/stub_layout.cpp)
 target_include_directories(stublayout PUBLIC tools)
-target_link_libraries(stublayout PUBLIC sfxcore)
+target_link_libraries(stublayout PUBLIC sfxidentity)
 target_compile_options(stublayout PRIVATE ${OWN_WARNINGS})
 add_executable(stub_layout tools/stub_layout_main.cpp)
 target_link_libraries(stub_layout PRIVATE stublayout)

@@ -12,6 +12,9 @@
 #include <utility>
 
 #include "cli/entry_packer.h"
+#include "identity/code_page_names.h"
+#include "identity/resources.h"
+#include "identity/stub_identity.h"
 #include "package/archive_import.h"
 #include "package/lzh_writer.h"
 
@@ -80,6 +83,16 @@ LzhEntry EntryFor(const SourceItem& item) {
   return entry;
 }
 
+uint32_t CodePageOf(const BuildRequest& request) { return request.CodePage.value_or(DefaultCodePage); }
+
+// A text the installer shows or runs, in its code page; what does not fit is refused through fail, naming what.
+template <typename Failure>
+Bytes InstallerText(const BuildRequest& request, const std::string& text, const std::string& what) {
+  const std::optional<std::string> converted = HostToCodePage(text, CodePageOf(request));
+  if (!converted) throw Failure(what + " " + CannotHoldText(text, CodePageOf(request)));
+  return Bytes(converted->begin(), converted->end());
+}
+
 // The "$" and "!" entries, in that order, so that the script may change the question's caption. The question has
 // no file to take a time from: it gets SOURCE_DATE_EPOCH, else the newest time of the other entries, never the
 // clock's, so that the same input makes the same installer.
@@ -89,10 +102,16 @@ std::vector<LzhEntry> ReservedEntries(const BuildRequest& request, const std::ve
   for (const SourceItem& item : items) newest = std::max(newest, item.ModifiedSeconds);
   if (request.ScriptPath) {
     const struct stat info = StatRegularFile(*request.ScriptPath);
-    if (static_cast<uint64_t>(info.st_size) > MaxScriptLength)
+    // A character of the host may take fewer bytes in the code page; the limit holds for what is stored.
+    if (static_cast<uint64_t>(info.st_size) > 4 * MaxScriptLength)
       Fail(*request.ScriptPath + ": script is " + std::to_string(info.st_size) + " bytes, at most " +
            std::to_string(MaxScriptLength) + " are read by the installer");
-    const Bytes script = ReadWholeFile(*request.ScriptPath, static_cast<uint64_t>(info.st_size));
+    const Bytes hostScript = ReadWholeFile(*request.ScriptPath, static_cast<uint64_t>(info.st_size));
+    const Bytes script = InstallerText<std::runtime_error>(request, std::string(hostScript.begin(), hostScript.end()),
+                                                           *request.ScriptPath + ": script");
+    if (script.size() > MaxScriptLength)
+      Fail(*request.ScriptPath + ": script is " + std::to_string(script.size()) + " bytes, at most " +
+           std::to_string(MaxScriptLength) + " are read by the installer");
     for (uint8_t byte : script)
       if (byte == 0) Fail(*request.ScriptPath + ": script holds a zero byte, which would end it early");
     const uint32_t time = Clamped(UnixSecondsOf(*request.ScriptPath, info.st_mtim), request.SourceDateEpoch);
@@ -100,13 +119,25 @@ std::vector<LzhEntry> ReservedEntries(const BuildRequest& request, const std::ve
     entries.push_back(MakeFileEntry("", "$", script, time));
   }
   if (request.Question) {
-    if (request.Question->size() > MaxQuestionLength)
-      Fail("question is " + std::to_string(request.Question->size()) + " bytes, at most " +
-           std::to_string(MaxQuestionLength) + " are shown by the installer");
-    entries.push_back(MakeFileEntry("", "!", Bytes(request.Question->begin(), request.Question->end()),
-                                    request.SourceDateEpoch.value_or(newest)));
+    const Bytes question = InstallerText<std::runtime_error>(request, *request.Question, "question");
+    if (question.size() > MaxQuestionLength)
+      Fail("question is " + std::to_string(question.size()) + " bytes, at most " + std::to_string(MaxQuestionLength) +
+           " are shown by the installer");
+    entries.push_back(MakeFileEntry("", "!", question, request.SourceDateEpoch.value_or(newest)));
   }
   return entries;
+}
+
+// The settings in the installer's code page, with the check word's flag.
+InstallerSettings SettingsFor(const BuildRequest& request) {
+  InstallerSettings settings = request.Settings;
+  for (auto [field, what] : {std::pair{&settings.Title, "title"}, {&settings.InstallTitle, "install title"},
+                             {&settings.InstallDir, "install directory"}, {&settings.Command, "command"}}) {
+    const Bytes converted = InstallerText<std::invalid_argument>(request, *field, what);
+    field->assign(converted.begin(), converted.end());
+  }
+  if (request.CheckWord) settings.SettingsFlags |= FlagCheckWord;
+  return settings;
 }
 
 void CheckRequest(const BuildRequest& request) {
@@ -115,13 +146,37 @@ void CheckRequest(const BuildRequest& request) {
   if (request.ArchivePath && (request.Question || request.ScriptPath))
     Fail("--archive appends an archive as it is; --question and --script cannot be added to it");
   if (!request.ArchivePath && request.Paths.empty()) Fail("nothing to pack: name paths or give --archive");
-  MakeSettingsBlock(request.Settings, 0);  // a field that does not fit fails before any work
+  MakeSettingsBlock(SettingsFor(request), 0);  // a field that does not fit fails before any work
 }
 
-InstallerSettings SettingsFor(const BuildRequest& request) {
-  InstallerSettings settings = request.Settings;
-  if (request.CheckWord) settings.SettingsFlags |= FlagCheckWord;
-  return settings;
+bool IdentityRequested(const BuildRequest& request) {
+  return request.CodePage || request.Elevation || !request.VersionInfo.empty() || request.IconPath;
+}
+
+std::vector<IconImage> ReadIcon(const std::string& path) {
+  const uint64_t size = static_cast<uint64_t>(StatRegularFile(path).st_size);
+  if (size > MaxResourceBytes) Fail(path + ": larger than the " + std::to_string(MaxResourceBytes >> 20) + " MiB an icon may take");
+  try {
+    return ReadIconFile(ReadWholeFile(path, size));
+  } catch (const std::runtime_error& error) {
+    Fail(path + ": " + error.what());
+  }
+}
+
+// The stub as the installer begins with it: its own resources, or those the request's identity asks for.
+Bytes StubFor(const BuildRequest& request) {
+  Bytes stub = ReadStub(request.StubPath);
+  if (!IdentityRequested(request)) return stub;
+  IdentityRequest identity;
+  identity.CodePage = CodePageOf(request);
+  identity.Level = request.Elevation.value_or(ExecutionLevel::RequireAdministrator);
+  if (!request.VersionInfo.empty()) identity.Version = MakeVersionInfo(request.VersionInfo);
+  if (request.IconPath) identity.Icon = ReadIcon(*request.IconPath);
+  try {
+    return ApplyIdentity(stub, identity);
+  } catch (const std::runtime_error& error) {
+    Fail(request.StubPath + ": " + error.what());
+  }
 }
 
 // Checks the installer's size once more bytes are added to what the writer holds.
@@ -237,14 +292,14 @@ BuildSummary RunBuild(const BuildRequest& request) {
   // folder being packed: the scan must never see it.
   if (request.ArchivePath) {
     const ImportedArchive archive = ReadExistingArchive(*request.ArchivePath);
-    InstallerWriter writer(request.StubPath, request.OutputPath, SettingsFor(request));
+    InstallerWriter writer(StubFor(request), request.OutputPath, SettingsFor(request));
     return Finish(writer, AppendExistingArchive(archive, request.CheckWord, writer));
   }
-  std::vector<SourceItem> items = ScanPaths(request.Paths);
+  std::vector<SourceItem> items = ScanPaths(request.Paths, CodePageOf(request));
   const std::vector<std::string> notes = LeaveOutTheOutput(items, request.OutputPath);
   ClampTimes(items, request.SourceDateEpoch);
   const std::vector<LzhEntry> reserved = ReservedEntries(request, items);
-  InstallerWriter writer(request.StubPath, request.OutputPath, SettingsFor(request));
+  InstallerWriter writer(StubFor(request), request.OutputPath, SettingsFor(request));
   BuildSummary summary = Finish(writer, AppendNewArchive(request, reserved, items, writer));
   summary.Notes = notes;
   return summary;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "encoder/lzh_encoder.h"
+#include "identity/manifest.h"
+#include "identity/version_info.h"
 #include "package/folder_scan.h"
 #include "package/installer.h"
 
@@ -19,6 +21,11 @@ struct BuildRequest {
   std::optional<std::string> ScriptPath; // file whose bytes become the "$" entry
   std::optional<std::string> ArchivePath;
   std::vector<PathArgument> Paths;
+  // The installer's identity; when none of these is given, the stub's resources stay as they are.
+  std::optional<uint32_t> CodePage;       // of every name and text (default 1252)
+  std::optional<ExecutionLevel> Elevation;
+  std::vector<VersionString> VersionInfo;
+  std::optional<std::string> IconPath;
   std::optional<uint32_t> SourceDateEpoch;  // the question's time, and the latest time taken from a file
   EncoderSettings Encoder;               // the method and level for the entries' data
   unsigned Threads = 0;                  // 0: one per core

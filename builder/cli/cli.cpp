@@ -10,6 +10,7 @@
 
 #include "cli/extract_command.h"
 #include "cli/list_command.h"
+#include "identity/code_page_names.h"
 #include "package/installer_probe.h"
 #include "package/printable.h"
 
@@ -18,9 +19,9 @@ namespace {
 constexpr const char* HelpText =
     "usage: mksfx build -o FILE [options] [-C DIR] PATH...\n"
     "       mksfx build -o FILE [options] --archive FILE.lzh\n"
-    "       mksfx extract [-C DIR] [--yes] [--overwrite | --skip] INSTALLER\n"
-    "       mksfx list INSTALLER\n"
-    "       mksfx test INSTALLER\n"
+    "       mksfx extract [-C DIR] [--yes] [--overwrite | --skip] [--codepage CP] INSTALLER\n"
+    "       mksfx list [--codepage CP] INSTALLER\n"
+    "       mksfx test [--codepage CP] INSTALLER\n"
     "       mksfx help\n"
     "       mksfx --version\n"
     "\n"
@@ -49,6 +50,15 @@ constexpr const char* HelpText =
     "  --level LEVEL           fast, normal or best: effort spent on compression (default normal)\n"
     "  --threads N             threads that compress (default: one per core)\n"
     "\n"
+    "  The installer's identity (without these options the stub's resources stay as they are):\n"
+    "  --codepage CP           code page of every name and text: a Windows ANSI code page (874, 932, 936, 949,\n"
+    "                          950, 1250 to 1258) or utf-8 (default 1252); --archive keeps its names' bytes\n"
+    "  --elevation LEVEL       admin, user or highest: the rights Windows asks for (default admin)\n"
+    "  --version-info KEY=VALUE  version information, once per KEY: ProductName, ProductVersion, FileVersion,\n"
+    "                          CompanyName, FileDescription, LegalCopyright, OriginalFilename, InternalName,\n"
+    "                          Comments; versions are 1 to 4 numbers joined by dots\n"
+    "  --icon FILE.ico         the program icon, with every image of the file\n"
+    "\n"
     "  With SOURCE_DATE_EPOCH set, no time taken from a file is later than it, and the question gets it.\n"
     "\n"
     "extract: runs the installer's own checks and extraction on this machine, without Windows. Every file lands\n"
@@ -60,8 +70,11 @@ constexpr const char* HelpText =
     "  --yes                   answer the installer's questions Yes (without it they are answered No)\n"
     "  --overwrite             replace existing files, whatever the installer's own setting says\n"
     "  --skip                  keep them (the default answer, said quietly)\n"
-    "list: prints the settings and one line per entry: method, sizes, ratio, time, attributes, crc, name.\n"
+    "list: prints the settings, the identity and one line per entry: method, sizes, ratio, time, attributes, crc,\n"
+    "  name.\n"
     "test: decodes every entry and checks every crc and the check word, writing nothing.\n"
+    "  --codepage CP           extract, list, test: take names and texts in CP (default: the one the installer\n"
+    "                          records, else 1252)\n"
     "\n"
     "exit status: 0 success, 1 a fault (the message says which), 2 a usage error\n"
     "\n"
@@ -76,6 +89,9 @@ constexpr const char* HelpText =
     "      the smallest installer this builder makes, compressed on four threads\n"
     "  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) mksfx build -o setup.exe -C dist .\n"
     "      the same bytes on every run from the same files\n"
+    "  mksfx build -o setup.exe --codepage utf-8 --icon app.ico --version-info ProductName=\"My App\" \\\n"
+    "      --version-info FileVersion=1.2.0.0 -C dist .\n"
+    "      names in any script, the product's own icon and name for Explorer, administrator rights asked for\n"
     "  mksfx test setup.exe && mksfx extract -C check --yes setup.exe\n"
     "      verify every entry, then see what the installer would write, below check/\n";
 
@@ -124,6 +140,12 @@ constexpr OptionRule BuildOptions[] = {
     {"method", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Encoder.MethodDigit = ParseMethod(v); }},
     {"level", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Encoder.Level = ParseLevel(v); }},
     {"threads", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Threads = ParseThreads(v); }},
+    {"codepage", 0, true, false, [](BuildRequest& r, const std::string& v) { r.CodePage = ParseCodePage(v); }},
+    {"elevation", 0, true, false,
+     [](BuildRequest& r, const std::string& v) { r.Elevation = ParseExecutionLevel(v); }},
+    {"version-info", 0, true, false,
+     [](BuildRequest& r, const std::string& v) { r.VersionInfo.push_back(ParseVersionArgument(v)); }},
+    {"icon", 0, true, true, [](BuildRequest& r, const std::string& v) { r.IconPath = v; }},
 };
 
 [[noreturn]] void Refuse(const std::string& problem) { throw std::invalid_argument(problem); }
@@ -172,6 +194,9 @@ int RunCheckCommand(const std::string& command, const std::vector<std::string>& 
     } else if (extracting && argument == "-C") {
       if (i + 1 >= arguments.size() || arguments[i + 1].empty()) Refuse("option -C needs a non-empty path");
       request.Folder = arguments[++i];
+    } else if (argument == "--codepage") {
+      if (i + 1 >= arguments.size()) Refuse("option --codepage needs a value");
+      request.CodePage = ParseCodePage(arguments[++i]);
     } else if (extracting && argument == "--yes") {
       request.AnswerYes = true;
     } else if (extracting && (argument == "--overwrite" || argument == "--skip")) {
@@ -194,7 +219,8 @@ int RunCheckCommand(const std::string& command, const std::vector<std::string>& 
     return 1;
   }
   if (extracting) return RunExtract(request, out, err);
-  return command == "list" ? RunList(request.InstallerPath, out, err) : RunTest(request.InstallerPath, out, err);
+  return command == "list" ? RunList(request.InstallerPath, request.CodePage, out, err)
+                           : RunTest(request.InstallerPath, request.CodePage, out, err);
 }
 
 }  // namespace

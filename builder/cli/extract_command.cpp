@@ -6,6 +6,7 @@
 
 #include "archive/walk.h"
 #include "cli/host_session.h"
+#include "cli/installer_identity.h"
 #include "package/printable.h"
 #include "platform/posix/host_control.h"
 #include "platform/posix/host_state.h"
@@ -82,10 +83,10 @@ int RunGuarded(bool (*run)()) {
   }
 }
 
-void ReportCommand(const std::string& folder, std::ostream& out) {
+void ReportCommand(const HostSession& session, const std::string& folder, std::ostream& out) {
   for (const host::RecordedCommand& command : host::Commands()) {
-    out << "mksfx: the installer would start \"" << Printable(command.program) << "\"";
-    if (!command.parameters.empty()) out << " with \"" << Printable(command.parameters) << "\"";
+    out << "mksfx: the installer would start \"" << session.Shown(command.program) << "\"";
+    if (!command.parameters.empty()) out << " with \"" << session.Shown(command.parameters) << "\"";
     out << " in " << Printable(folder) << " (not started)\n";
   }
 }
@@ -99,7 +100,8 @@ int RunExtract(const ExtractRequest& request, std::ostream& out, std::ostream& e
     err << "mksfx extract: " << Printable(request.Folder) << ": cannot create the folder\n";
     return 1;
   }
-  HostSession session(request.InstallerPath);
+  const uint32_t codePage = ReadInstallerIdentity(request.InstallerPath, request.CodePage).CodePage;
+  HostSession session(request.InstallerPath, codePage);
   host::SetOutputRoot(request.Folder);
   RunCounts counts;
   AnswerMessages(session, request, counts, err);
@@ -120,15 +122,16 @@ int RunExtract(const ExtractRequest& request, std::ostream& out, std::ostream& e
   }
   if (status != 0) return status;
   if (host::RefusalCount() != 0) return 1;
-  ReportCommand(request.Folder, out);
+  ReportCommand(session, request.Folder, out);
   const uint32_t written = host::CreatedFileCount();
   out << "mksfx: done: " << counts.Entries << (counts.Entries == 1 ? " entry, " : " entries, ") << written
       << (written == 1 ? " file written" : " files written") << "\n";
   return 0;
 }
 
-int RunTest(const std::string& installerPath, std::ostream& out, std::ostream& err) {
-  HostSession session(installerPath);
+int RunTest(const std::string& installerPath, std::optional<uint32_t> codePage, std::ostream& out, std::ostream& err) {
+  const uint32_t sessionCodePage = ReadInstallerIdentity(installerPath, codePage).CodePage;
+  HostSession session(installerPath, sessionCodePage);
   host::DiscardOutput(true);
   ExtractRequest answers;
   answers.AnswerYes = true;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "package/printable.h"
+#include "platform/code_page.h"
 #include "platform/posix/host_control.h"
 #include "platform/posix/host_state.h"
 
@@ -20,10 +21,11 @@ bool NamesInFront(std::string_view text, std::string_view path) {
 
 }  // namespace
 
-HostSession::HostSession(const std::string& installerPath)
-    : InstallerPath(installerPath), Area(std::make_unique<WorkArea>()), Previous(Work) {
+HostSession::HostSession(const std::string& installerPath, uint32_t codePage)
+    : InstallerPath(installerPath), CodePage(codePage), Area(std::make_unique<WorkArea>()), Previous(Work) {
   host::Reset();
   host::SetModulePath(installerPath);
+  host::SetCodePage(codePage);
   host::SetWindowsDirectory("C:\\WINDOWS");
   host::SetSystemDirectory("C:\\WINDOWS\\SYSTEM");
   host::SetCurrentDirectory("C:\\");
@@ -55,7 +57,9 @@ std::string HostSession::Worded(const std::string& text) const {
     named = Work->ModulePath;
     here = InstallerPath;
   } else {
-    return Printable(text);
+    return Shown(text);
   }
-  return Printable("\"" + here + text.substr(named.size() + 1));
+  return Printable("\"" + here + CodePageToHost(text.substr(named.size() + 1), CodePage));
 }
+
+std::string HostSession::Shown(std::string_view bytes) const { return Printable(CodePageToHost(bytes, CodePage)); }

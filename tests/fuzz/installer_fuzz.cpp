@@ -98,7 +98,7 @@ void SetUpHost(const Choices& choices) {
   host::SetModulePath(ImagePath());
   host::SetOutputRoot(Scratch() + "/root");
   host::SetMaxComponentLength((choices.platform & 1) ? 12 : 255);
-  host::UseShiftJisLeadBytes((choices.platform & 2) != 0);
+  host::SetCodePage((choices.platform & 2) != 0 ? 932 : 0);
   host::SetWin32s((choices.platform & 4) != 0);
   host::SetEnvironmentValue("TZ", "EST5EDT");
   if (choices.platform & 8) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs one libFuzzer target for the given seconds over its own corpus beside it (build/fuzz/corpus/NAME), seeding
-# the installer target's corpus on first use with whole installers (choices, settings block, archive) from jlha
-# archives and from our own builder, and the archive import's with jlha archives of every header level. Exits
-# non-zero when the target finds a fault; the fault's input is kept beside the target.
+# the corpus on first use: the installer target's with whole installers (choices, settings block, archive) from
+# jlha archives and from our own builder, the archive import's with jlha archives of every header level, and the
+# identity target's with the stub, an installer's image and an icon file. Exits non-zero when the target finds a
+# fault; the fault's input is kept beside the target.
 #
 # Usage: tests/fuzz/run.sh TARGET [SECONDS]     (CTest runs it for each target of the fuzz build, label fuzz)
 set -euo pipefail
@@ -58,6 +59,23 @@ PY
   rm -rf "$work" "$fields"
 }
 
+# identity_fuzz reads PE images and icon files: the stub, the image in front of an installer's archive with every
+# part of the identity, and an icon file.
+seed_identities() {
+  local corpus=$1 work built offset
+  work=$(mktemp -d)
+  convert -size 48x48 xc:'#2040C0' -define icon:auto-resize=48,16 "$work/app.ico" && cp "$work/app.ico" "$corpus/icon"
+  if [ -x build/host/mksfx ] && [ -f build/win32/sfx.exe ]; then
+    cp build/win32/sfx.exe "$corpus/stub"
+    echo seed > "$work/readme.txt"
+    built=$(build/host/mksfx build -o "$work/setup.exe" --stub build/win32/sfx.exe --codepage 932 --elevation user \
+      --icon "$work/app.ico" --version-info ProductName=Fuzz --version-info FileVersion=1.2.3.4 "$work/readme.txt")
+    offset=$(echo "$built" | sed -n 's/.*at offset \([0-9]*\).*/\1/p')
+    head -c "$offset" "$work/setup.exe" > "$corpus/installer"
+  fi
+  rm -rf "$work"
+}
+
 # archive_import_fuzz reads an archive as `mksfx build --archive` takes it: jlha's of header levels 0, 1 and 2.
 seed_archives() {
   local corpus=$1 work level
@@ -75,6 +93,7 @@ corpus=$build/corpus/$name
 if [ ! -d "$corpus" ]; then
   mkdir -p "$corpus"
   [ "$name" = installer_fuzz ] && seed_installers "$corpus"
+  [ "$name" = identity_fuzz ] && seed_identities "$corpus"
   [ "$name" = archive_import_fuzz ] && seed_archives "$corpus"
 fi
 echo "fuzzing $name for ${seconds}s"

@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "cli/cli.h"
 
 namespace builder_test {
 
@@ -88,6 +91,21 @@ inline int RunShell(const std::string& command) {
 }
 
 inline bool ToolAvailable(const std::string& tool) { return RunShell("command -v " + tool + " >/dev/null 2>&1") == 0; }
+
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A run of mksfx in this process: its exit status and what it wrote.
+struct MksfxOutcome {
+  int Status;
+  std::string Out;
+  std::string Err;
+};
+inline MksfxOutcome RunMksfxCaptured(const std::vector<std::string>& arguments, const std::string& programFolder) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunMksfx(arguments, programFolder, out, err);
+  return {status, out.str(), err.str()};
+}
 
 // Every regular file below root, by relative path, with its bytes.
 inline std::vector<std::pair<std::string, Bytes>> FilesBelow(const std::string& root) {

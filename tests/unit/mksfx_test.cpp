@@ -15,6 +15,7 @@
 #include "cli/cli.h"
 #include "cli/progress_meter.h"
 #include "format/format.h"
+#include "identity/pe_image.h"
 #include "package/archive_reader.h"
 #include "package/installer.h"
 
@@ -279,14 +280,14 @@ TEST_F(MksfxTest, AnInterruptedBuildLeavesNoTemporaryFile) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     EXPECT_EXIT(
         {
-          InstallerWriter writer(Path("stub.exe"), Path("out/setup.exe"), {});
+          InstallerWriter writer(ReadStub(Path("stub.exe")), Path("out/setup.exe"), {});
           writer.Append(Bytes(100, 'a'));
           raise(signal);
         },
         ::testing::KilledBySignal(signal), "");
     EXPECT_TRUE(std::filesystem::is_empty(Path("out"))) << strsignal(signal);
   }
-  { InstallerWriter writer(Path("stub.exe"), Path("out/setup.exe"), {}); }
+  { InstallerWriter writer(ReadStub(Path("stub.exe")), Path("out/setup.exe"), {}); }
   struct sigaction current {};
   sigaction(SIGINT, nullptr, &current);
   EXPECT_EQ(current.sa_handler, SIG_DFL);
@@ -692,8 +693,11 @@ TEST_F(MksfxTest, InstalledMksfxFindsTheInstalledStub) {
                      " build -o ../out/installed.exe readme.txt >/dev/null"),
             0);
   const Bytes installer = ReadFile(Path("out/installed.exe"));
-  const Bytes stub = ReadFile(SFX_STUB_PATH);
+  Bytes stub = ReadFile(SFX_STUB_PATH);
   ASSERT_GT(installer.size(), stub.size());
+  // Beside the settings block, only the checksum differs: the installer's covers the whole file.
+  const uint32_t checkSum = ParsePeImage(stub).CheckSumOffset();
+  std::copy_n(installer.begin() + checkSum, 4, stub.begin() + checkSum);
   EXPECT_EQ(Bytes(installer.begin(), installer.begin() + 512), Bytes(stub.begin(), stub.begin() + 512));
   EXPECT_EQ(Bytes(installer.begin() + 1115, installer.begin() + static_cast<long>(stub.size())),
             Bytes(stub.begin() + 1115, stub.end()));

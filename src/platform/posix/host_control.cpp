@@ -11,7 +11,8 @@ HostState& State() {
 }
 
 std::vector<std::string> HostPathParts(const char* path) {
-  std::string windowsPath(path);
+  // Converted before the separators are looked for: a double-byte character's trail byte may be 0x5C.
+  std::string windowsPath = State().codePage == 0 ? path : CodePageToHost(path, State().codePage);
   for (char& c : windowsPath)
     if (c == '\\') c = '/';
   std::vector<std::string> parts;
@@ -59,7 +60,10 @@ void SetSearchResult(const std::string& fileName, const std::string& foundPath) 
 }
 void SetMaxComponentLength(uint32_t length) { State().maxComponentLength = length; }
 void SetWin32s(bool on) { State().win32s = on; }
-void UseShiftJisLeadBytes(bool on) { State().shiftJis = on; }
+void SetCodePage(uint32_t codePage) {
+  State().codePage = codePage;
+  State().leadBytes = LeadBytesOf(codePage);
+}
 void QueueAnswer(MessageAnswer answer) { State().answers.push_back(answer); }
 const std::vector<RecordedMessage>& Messages() { return State().messages; }
 const std::vector<RecordedLabel>& Labels() { return State().labels; }

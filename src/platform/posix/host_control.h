@@ -41,7 +41,9 @@ void ClearEnvironmentValue(const std::string& name);                           /
 void SetSearchResult(const std::string& fileName, const std::string& foundPath);
 void SetMaxComponentLength(uint32_t length);         // default 255
 void SetWin32s(bool on);
-void UseShiftJisLeadBytes(bool on);                  // default: single-byte code page
+// The installer's code page: the lead bytes IsLeadByte reports, and the host names HostPath makes of output paths
+// below the output root. 0, the default: a single-byte code page whose paths stand as they are.
+void SetCodePage(uint32_t codePage);
 
 // Puts every output path below root, as a Windows machine laid out in one folder: "X:rest" goes to
 // root/X/rest, a rooted or relative path to root/path; "." and ".." are resolved without ever leaving root.

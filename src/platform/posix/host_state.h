@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/posix/host_control.h"
 
 namespace host {
@@ -24,7 +25,8 @@ struct HostState {
   std::map<std::string, std::string> searchResults;
   uint32_t maxComponentLength = 255;
   bool win32s = false;
-  bool shiftJis = false;
+  uint32_t codePage = 0;
+  LeadByteSet leadBytes{};
   std::vector<MessageAnswer> answers;
   std::vector<RecordedMessage> messages;
   std::vector<RecordedLabel> labels;
@@ -56,7 +58,7 @@ inline FileHandle ToHandle(int fd) { return fd < 0 ? NoFile : static_cast<FileHa
 inline int ToDescriptor(FileHandle handle) { return static_cast<int>(handle - 1); }
 
 // The components below the output root of a path the core gives to the output side (files, folders, attributes,
-// times). This is the one place where a core path becomes host names.
+// times), in host text when a code page is set. This is the one place where a core path becomes host names.
 std::vector<std::string> HostPathParts(const char* path);
 // The host path for such a path: the path as it stands, or its place below the output root.
 std::string HostPath(const char* path);

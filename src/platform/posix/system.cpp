@@ -67,9 +67,7 @@ uint32_t SearchFilePath(const char* fileName, char* buffer, uint32_t capacity) {
 
 uint32_t GetMaxComponentLength(const char*) { return host::State().maxComponentLength; }
 
-bool IsLeadByte(uint8_t byte) {
-  return host::State().shiftJis && ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
-}
+bool IsLeadByte(uint8_t byte) { return host::State().leadBytes[byte]; }
 
 bool ReadingStrictly() { return host::State().strictReading; }
 
