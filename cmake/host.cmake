@@ -14,8 +14,9 @@ if(SFX_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-file(GLOB POSIX_SOURCES CONFIGURE_DEPENDS src/platform/posix/*.cpp)
-add_library(sfxcore STATIC ${CORE_SOURCES} ${POSIX_SOURCES})
+# The scripted host platform, on the POSIX system's calls.
+file(GLOB HOST_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/host/*.cpp src/platform/host/posix/*.cpp)
+add_library(sfxcore STATIC ${CORE_SOURCES} ${HOST_PLATFORM_SOURCES})
 target_include_directories(sfxcore PUBLIC src)
 target_compile_options(sfxcore PRIVATE ${OWN_WARNINGS})
 if(SFX_STUB_FLAGS)

@@ -1,15 +1,15 @@
 // `mksfx extract` and `mksfx test`: an installer's scan and extraction run by the stub's own core on the host.
 #include "cli/extract_command.h"
 
-#include <filesystem>
 #include <string_view>
 
 #include "archive/walk.h"
 #include "cli/host_session.h"
 #include "cli/installer_identity.h"
 #include "package/printable.h"
-#include "platform/posix/host_control.h"
-#include "platform/posix/host_state.h"
+#include "platform/host/host_control.h"
+#include "platform/host/host_files.h"
+#include "platform/host/host_state.h"
 #include "startup/startup.h"
 
 namespace {
@@ -94,9 +94,7 @@ void ReportCommand(const HostSession& session, const std::string& folder, std::o
 }  // namespace
 
 int RunExtract(const ExtractRequest& request, std::ostream& out, std::ostream& err) {
-  std::error_code ignored;
-  std::filesystem::create_directories(request.Folder, ignored);
-  if (!std::filesystem::is_directory(request.Folder)) {
+  if (!os::MakeFolders(request.Folder)) {
     err << "mksfx extract: " << Printable(request.Folder) << ": cannot create the folder\n";
     return 1;
   }

@@ -76,7 +76,7 @@ TEST(FloorsTest, ViolationTellsTheWaysUpAndSideways) {
       {"src/decode/block_decoder.cpp", "src/archive/walk.h", false},
       {"src/state/errors.cpp", "src/startup/startup.h", false},
       {"src/paths/join.cpp", "src/timestamps/calendar.h", false},
-      {"src/platform/posix/files.cpp", "src/platform/platform.h", true},
+      {"src/platform/host/files.cpp", "src/platform/platform.h", true},
       {"builder/cli/cli.cpp", "builder/encoder/lzh_encoder.h", true},
       {"builder/encoder/chunked_compression.h", "builder/package/lzh_writer.h", false},
       {"builder/package/installer.cpp", "src/format/format.h", true},
