@@ -152,7 +152,7 @@ void InstallerWriter::Commit() {
   const FileHandle file = File;
   File = NoFile;
   if (!os::Close(file)) FailOn(OutputPath, "cannot close " + TempPath);
-  if (!os::ReplaceFile(TempPath, OutputPath)) FailOn(OutputPath, "cannot replace");
+  if (!os::RenameOver(TempPath, OutputPath)) FailOn(OutputPath, "cannot replace");
   Committed = true;
   Cleanup.reset();
 }

@@ -41,7 +41,7 @@ std::optional<std::vector<std::string>> NamesIn(const std::string& folder);
 // Creates the folder and those above it that are missing; false unless a folder is there afterwards.
 bool MakeFolders(const std::string& folder);
 // Puts the file at from in place of the one at to (renames over it); false when the system refuses.
-bool ReplaceFile(const std::string& from, const std::string& to);
+bool RenameOver(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
 char PathSeparator();
 bool IsPathSeparator(char c);
