@@ -52,6 +52,11 @@ void AnswerMessages(const HostSession& session, const ExtractRequest& request, R
   });
 }
 
+// What the host platform calls a link (POSIX's symbolic links; Windows' reparse points), as against a special file.
+bool IsLink(std::string_view what) {
+  return what == "a symbolic link" || what == "a junction" || what == "a reparse point";
+}
+
 // A link or a special file met below the folder, named once for the entry that met it.
 void ReportRefusals(const HostSession& session, std::ostream& err) {
   host::SetRefusalHook([&session, &err, last = std::string()](const std::string& met, const char* what) mutable {
@@ -59,8 +64,7 @@ void ReportRefusals(const HostSession& session, std::ostream& err) {
     if (!entry.empty() && entry == last) return;
     last = entry;
     err << "mksfx: " << (entry.empty() ? "" : session.Worded("\"" + entry + "\"") + " ") << "refused: "
-        << Printable(met) << " is " << what << (std::string_view(what) == "a symbolic link" ? ", never followed" : "")
-        << "\n";
+        << Printable(met) << " is " << what << (IsLink(what) ? ", never followed" : "") << "\n";
   });
 }
 
