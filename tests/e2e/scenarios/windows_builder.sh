@@ -81,6 +81,7 @@ windows=$(windows_mksfx build -o refused.exe --stub "$stub" -C tree-1252 .) && f
 linux=$(linux_mksfx build -o refused.exe --stub "$STUB" -C tree-1252 .) && fail "mksfx took a name 1252 lacks"
 expect_equal "the refusal of a best-fit name" "$(printf '%s' "$windows" | tr '\\' '/')" "$linux"
 [ ! -e refused.exe ] || fail "a refused build left an installer"
+rm "tree-1252/ā best fit.txt"
 status=0
 windows_mksfx build -o x.exe --elevation none -C tree-1252 . >/dev/null || status=$?
 expect_equal "the status of a usage error" "$status" 2
@@ -104,3 +105,18 @@ patch_byte damaged.exe $((size - 4))
 windows_mksfx extract -C damaged damaged.exe > damaged.log && fail "mksfx.exe extract took a damaged entry"
 grep -q 'CRC ERROR' damaged.log || fail "no crc error: $(cat damaged.log)"
 [ ! -e damaged/naïve.txt ] || fail "the damaged file stayed"
+
+# The release archives that scripts/package.sh makes: each holds its mksfx, the stub and the README in one folder,
+# and the Windows one's mksfx.exe finds the stub beside it.
+version=$(sed -n 's/^mksfx (Tarnwick SFX) //p' <<<"$(linux_mksfx --version)")
+for build in "$E2E_HOST_BUILD" "$E2E_WIN64_BUILD"; do
+  cpack --config "$build/CPackConfig.cmake" -B "$E2E_TMP/release" >/dev/null || fail "cpack failed in $build"
+done
+expect_equal "the Linux archive" "$(tar tzf "release/tarnwick-sfx-$version-linux-x86_64.tar.gz" | sort | tr '\n' ' ')" \
+  "tarnwick-sfx-$version-linux-x86_64/README.md tarnwick-sfx-$version-linux-x86_64/mksfx tarnwick-sfx-$version-linux-x86_64/sfx.exe "
+unzip -q "release/tarnwick-sfx-$version-windows-x86_64.zip" -d release
+expect_equal "the Windows archive" "$(cd release && find "tarnwick-sfx-$version-windows-x86_64" -type f | sort | tr '\n' ' ')" \
+  "tarnwick-sfx-$version-windows-x86_64/README.md tarnwick-sfx-$version-windows-x86_64/mksfx.exe tarnwick-sfx-$version-windows-x86_64/sfx.exe "
+wine "release/tarnwick-sfx-$version-windows-x86_64/mksfx.exe" build -o released.exe --threads 3 -C tree-1252 . >/dev/null ||
+  fail "the released mksfx.exe failed"
+cmp released.exe plain.exe >&2 || fail "the released mksfx.exe made another installer"
