@@ -126,4 +126,25 @@ TEST(FloorsTest, NoFolderUsesAFloorAboveIt) {
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
+// Windows' own headers belong to the stub's user interface and the platform's two Windows sides (the stub's calls,
+// and the host tools' calls on Windows); everything else reaches the system through the seam.
+TEST(FloorsTest, OnlyTheWindowsSidesIncludeWindowsHeaders) {
+  const fs::path top(SFX_SOURCE_DIR);
+  const std::regex windowsHeader(R"(^\s*#\s*include\s+<(windows|shellapi|winternl)\.h>)", std::regex::icase);
+  const std::vector<std::string> allowed = {"src/ui/", "src/platform/win32/", "src/platform/host/windows/"};
+  std::vector<std::string> faults;
+  for (const std::string& root : IncludeRoots) {
+    for (const auto& item : fs::recursive_directory_iterator(top / root)) {
+      if (!item.is_regular_file()) continue;
+      const std::string file = fs::relative(item.path(), top).generic_string();
+      bool mayInclude = false;
+      for (const std::string& place : allowed) mayInclude = mayInclude || file.rfind(place, 0) == 0;
+      std::ifstream in(item.path());
+      for (std::string line; std::getline(in, line);)
+        if (!mayInclude && std::regex_search(line, windowsHeader)) faults.push_back(file + ": " + line);
+    }
+  }
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
 }  // namespace
