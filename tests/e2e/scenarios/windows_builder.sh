@@ -56,6 +56,10 @@ same_build cp1251 --codepage 1251 --elevation user --title "Тест" --method l
 same_build cp932 --codepage 932 --elevation highest --title "テスト" --version-info ProductName=製品 -C tree-932 .
 same_build utf8 --codepage utf-8 --icon app.ico --version-info 'ProductName=Tëst 😀' --version-info FileVersion=1.2.3.4 \
   --version-info LegalCopyright='© 2024 Tarnwick' --level best -C tree-utf-8 .
+# Absolute Windows paths: a drive letter, backslashes, a folder given with a backslash at its end.
+windows_mksfx build -o "$(windows_path "$E2E_TMP/absolute.exe")" --stub "$stub" --threads 3 \
+  -C "$(windows_path "$E2E_TMP/tree-1252")\\" . >/dev/null || fail "mksfx.exe failed on absolute paths"
+cmp absolute.exe plain.exe >&2 || fail "mksfx.exe made another installer from absolute paths"
 (cd tree-1252 && jlha c2o7q ../existing.lzh Café.txt data/numbers.txt >/dev/null) || fail "jlha failed"
 same_build archive --archive existing.lzh --check-word
 
