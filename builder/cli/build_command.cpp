@@ -10,17 +10,18 @@
 #include <stdexcept>
 
 #include "cli/entry_packer.h"
+#include "cli/host_session.h"
+#include "common/text.h"
 #include "package/archive_import.h"
 #include "package/lzh_writer.h"
+#include "package/solid_order.h"
+#include "settings/setup_script.h"
+#include "state/work_area.h"
 
 namespace {
 
-// The stub seeks with signed 32-bit positions, so no byte of the installer may lie beyond 2 GiB - 1.
-constexpr uint64_t MaxInstallerSize = INT32_MAX;
 constexpr size_t CheckWordSize = 2;
-// Two zero bytes end the archive: the stub's header-size read must find 0 even when a signature is appended
-// behind the archive, and osslsigncode adds no padding in front of it when the length is a multiple of 8.
-const Bytes EndMarker = {0, 0};
+const Bytes EndMarker(EndMarkerBytes, 0);
 
 [[noreturn]] void Fail(const std::string& problem) { throw std::runtime_error(problem); }
 
@@ -69,13 +70,35 @@ void ClampTimes(std::vector<SourceItem>& items, const std::optional<uint32_t>& e
   }
 }
 
-LzhEntry EntryFor(const SourceItem& item) {
-  LzhEntry entry = item.IsDirectory
-                       ? MakeDirectoryEntry(item.DirName, item.ModifiedSeconds, item.Attributes)
-                       : MakeFileEntry(item.DirName, item.FileName, ReadWholeFile(item.SourcePath, item.Size),
-                                       item.ModifiedSeconds, item.Attributes);
-  SetWindowsTimes(entry, item);
-  return entry;
+PackSource SourceFor(const SourceItem& item) {
+  PackSource source;
+  source.Entry = item.IsDirectory ? MakeDirectoryEntry(item.DirName, item.ModifiedSeconds, item.Attributes)
+                                  : MakeFileEntry(item.DirName, item.FileName, {}, item.ModifiedSeconds, item.Attributes);
+  SetWindowsTimes(source.Entry, item);
+  if (!item.IsDirectory) source.Path = item.SourcePath;
+  source.Size = item.Size;
+  return source;
+}
+
+PackSource SourceFor(LzhEntry entry) {
+  PackSource source;
+  source.Size = entry.Data.size();
+  source.Entry = std::move(entry);
+  return source;
+}
+
+// A solid installer decodes every entry in order: a script that makes the installer ask before overwriting, or skip
+// files that are not older, would leave entries undecoded and the window out of step. The installer's own
+// interpreter reads the script, as it will on Windows.
+void CheckScriptKeepsEveryEntry(const std::string& path, const Bytes& script) {
+  HostSession session(path);
+  CopyText(Work->ScriptText, std::string(script.begin(), script.end()).c_str(), sizeof Work->ScriptText);
+  OverwriteWithoutAsking = true;
+  SkipNotOlder = false;
+  RunSetupScript();
+  if (!OverwriteWithoutAsking || SkipNotOlder)
+    Fail(path + ": the script turns " + (OverwriteWithoutAsking ? "\"skip not older\" on" : "\"overwrite without asking\" off") +
+         " ($Flag= with 0x0800 or 0x0200), which --solid cannot allow: a solid installer must extract every entry");
 }
 
 // The "$" and "!" entries, in that order, so that the script may change the question's caption. The question has
@@ -93,6 +116,7 @@ std::vector<LzhEntry> ReservedEntries(const BuildRequest& request, const std::ve
     const Bytes script = ReadWholeFile(*request.ScriptPath, static_cast<uint64_t>(info.st_size));
     for (uint8_t byte : script)
       if (byte == 0) Fail(*request.ScriptPath + ": script holds a zero byte, which would end it early");
+    if (request.Solid) CheckScriptKeepsEveryEntry(*request.ScriptPath, script);
     const uint32_t time = Clamped(UnixSecondsOf(*request.ScriptPath, info.st_mtim), request.SourceDateEpoch);
     newest = std::max(newest, time);
     entries.push_back(MakeFileEntry("", "$", script, time));
@@ -113,21 +137,16 @@ void CheckRequest(const BuildRequest& request) {
   if (request.ArchivePath && (request.Question || request.ScriptPath))
     Fail("--archive appends an archive as it is; --question and --script cannot be added to it");
   if (!request.ArchivePath && request.Paths.empty()) Fail("nothing to pack: name paths or give --archive");
+  if (request.Solid && request.ArchivePath) Fail("--solid compresses the files itself; --archive appends an archive as it is");
+  if (request.Solid && request.Encoder.MethodDigit == '0') Fail("--solid needs a method that compresses: lh5, lh6 or lh7");
   MakeSettingsBlock(request.Settings, 0);  // a field that does not fit fails before any work
 }
 
 InstallerSettings SettingsFor(const BuildRequest& request) {
   InstallerSettings settings = request.Settings;
   if (request.CheckWord) settings.SettingsFlags |= FlagCheckWord;
+  if (request.Solid) settings.SettingsFlags |= FlagOverwriteWithoutAsking | FlagNoSkipNotOlder;
   return settings;
-}
-
-// Checks the installer's size once more bytes are added to what the writer holds.
-void CheckInstallerSize(const InstallerWriter& writer, uint64_t more) {
-  const uint64_t size = writer.Size() + more;
-  if (size > MaxInstallerSize)
-    Fail(writer.Output() + ": the installer would be " + std::to_string(size) + " bytes; the installer reads at most " +
-         std::to_string(MaxInstallerSize));
 }
 
 Bytes CheckWordBytes(uint16_t word) { return Bytes{static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)}; }
@@ -143,44 +162,31 @@ ImportedArchive ReadExistingArchive(const std::string& path) {
 }
 
 // Whatever followed the archive's own end marker is left out.
-BuildSummary AppendExistingArchive(const ImportedArchive& archive, bool checkWord, InstallerWriter& writer) {
+BuildSummary AppendExistingArchive(const ImportedArchive& archive, const std::string& path, bool checkWord,
+                                   InstallerWriter& writer) {
   BuildSummary summary;
   summary.Entries = archive.Headers.size();
   summary.CheckWord = CheckWordOf(archive.Headers);
-  CheckInstallerSize(writer, (checkWord ? CheckWordSize : 0) + archive.Entries.size() + EndMarker.size());
+  CheckInstallerSize(writer, (checkWord ? CheckWordSize : 0) + archive.Entries.size(), path);
   if (checkWord) writer.Append(CheckWordBytes(summary.CheckWord));
   writer.Append(archive.Entries);
   writer.Append(EndMarker);
   return summary;
 }
 
-BuildSummary AppendNewArchive(const BuildRequest& request, const std::vector<LzhEntry>& reserved,
-                              const std::vector<SourceItem>& items, InstallerWriter& writer) {
+BuildSummary AppendNewArchive(const BuildRequest& request, const std::vector<PackSource>& sources,
+                              InstallerWriter& writer) {
   uint64_t dataBytes = 0;
-  for (const LzhEntry& entry : reserved) dataBytes += entry.Data.size();
-  for (const SourceItem& item : items) dataBytes += item.Size;
-  CheckInstallerSize(writer, dataBytes);  // before reading gigabytes that could not fit anyway
-
-  std::vector<EntrySource> sources;
-  for (const LzhEntry& entry : reserved) sources.push_back({entry.Data.size(), [&entry] { return entry; }});
-  for (const SourceItem& item : items) sources.push_back({item.Size, [&item] { return EntryFor(item); }});
-
-  BuildSummary summary;
+  for (const PackSource& source : sources) dataBytes += source.Size;
   if (request.CheckWord) writer.Append(Bytes(CheckWordSize, 0));  // patched once every data CRC is known
-  auto append = [&](const LzhEntry& entry) {
-    const Bytes header = EncodeHeader(entry);
-    const Bytes& data = entry.PackedData ? *entry.PackedData : entry.Data;
-    CheckInstallerSize(writer, header.size() + data.size() + EndMarker.size());
-    writer.Append(header);
-    writer.Append(data);
-    summary.CheckWord ^= EntryDataCrc(entry);
-    ++summary.Entries;
-  };
   ThreadPool pool(request.Threads);
   ProgressMeter progress(request.Progress, sources.size(), dataBytes);
-  PackEntries(sources, request.Encoder, pool, progress, append);
+  const PackedEntries packed = PackEntries(sources, PackOptions{request.Encoder, request.Solid}, pool, progress, writer);
   writer.Append(EndMarker);
-  if (request.CheckWord) writer.PatchArchive(0, CheckWordBytes(summary.CheckWord));
+  if (request.CheckWord) writer.PatchArchive(0, CheckWordBytes(packed.CheckWord));
+  BuildSummary summary;
+  summary.Entries = packed.Entries;
+  summary.CheckWord = packed.CheckWord;
   return summary;
 }
 
@@ -201,11 +207,14 @@ BuildSummary RunBuild(const BuildRequest& request) {
   if (request.ArchivePath) {
     const ImportedArchive archive = ReadExistingArchive(*request.ArchivePath);
     InstallerWriter writer(request.StubPath, request.OutputPath, SettingsFor(request));
-    return Finish(writer, AppendExistingArchive(archive, request.CheckWord, writer));
+    return Finish(writer, AppendExistingArchive(archive, *request.ArchivePath, request.CheckWord, writer));
   }
   std::vector<SourceItem> items = ScanPaths(request.Paths);
   ClampTimes(items, request.SourceDateEpoch);
-  const std::vector<LzhEntry> reserved = ReservedEntries(request, items);
+  if (request.Solid) items = SolidOrder(std::move(items));
+  std::vector<PackSource> sources;
+  for (LzhEntry& entry : ReservedEntries(request, items)) sources.push_back(SourceFor(std::move(entry)));
+  for (const SourceItem& item : items) sources.push_back(SourceFor(item));
   InstallerWriter writer(request.StubPath, request.OutputPath, SettingsFor(request));
-  return Finish(writer, AppendNewArchive(request, reserved, items, writer));
+  return Finish(writer, AppendNewArchive(request, sources, writer));
 }

@@ -21,6 +21,9 @@ struct BuildRequest {
   std::vector<PathArgument> Paths;
   std::optional<uint32_t> SourceDateEpoch;  // the question's time, and the latest time taken from a file
   EncoderSettings Encoder;               // the method and level for the entries' data
+  // Each entry's matches reach into what earlier entries left in the installer's window. Every entry must then be
+  // decoded, in order: the installer overwrites without asking and does not skip files that are not older.
+  bool Solid = false;
   unsigned Threads = 0;                  // 0: one per core
   std::ostream* Progress = nullptr;      // where a long build shows how far it is; none when null
 };

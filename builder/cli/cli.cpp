@@ -46,6 +46,9 @@ constexpr const char* HelpText =
     "  --method METHOD         lh5, lh6 or lh7 compress the files, lh0 stores them (default lh7)\n"
     "  --level LEVEL           fast, normal or best: effort spent on compression (default normal)\n"
     "  --threads N             threads that compress (default: one per core)\n"
+    "  --solid                 let each file's matches reach into the files before it: smaller, but only\n"
+    "                          this installer can extract it, and it overwrites without asking and does\n"
+    "                          not skip files that are not older (a --script may not change that)\n"
     "\n"
     "  With SOURCE_DATE_EPOCH set, no time taken from a file is later than it, and the question gets it.\n"
     "\n"
@@ -121,6 +124,7 @@ constexpr OptionRule BuildOptions[] = {
     {"method", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Encoder.MethodDigit = ParseMethod(v); }},
     {"level", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Encoder.Level = ParseLevel(v); }},
     {"threads", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Threads = ParseThreads(v); }},
+    {"solid", 0, false, false, [](BuildRequest& r, const std::string&) { r.Solid = true; }},
 };
 
 [[noreturn]] void Refuse(const std::string& problem) { throw std::invalid_argument(problem); }
