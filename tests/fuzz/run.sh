@@ -39,15 +39,18 @@ PY
       i=$((i + 1))
     done
   done
-  # Archives of our own builder too, whose blocks and codes differ from jlha's; only the archive behind the stub.
+  # Archives of our own builder too, whose blocks and codes differ from jlha's, and solid ones, whose matches reach
+  # into the entries before them; only the archive behind the stub.
   if [ -x build/host/mksfx ] && [ -f build/win32/sfx.exe ]; then
     for method in 5 6 7; do
-      local built offset
-      built=$(build/host/mksfx build -o "$work/setup$method.exe" --stub build/win32/sfx.exe --method "lh$method" \
-        --level best --question 'Install the sample?' -C "$work" sample runs.txt random.bin) || continue
-      offset=$(echo "$built" | sed -n 's/.*at offset \([0-9]*\).*/\1/p')
-      { printf '\x06\x2f\x05\x12'; cat "$fields"; tail -c +$((offset + 1)) "$work/setup$method.exe"; } |
-        head -c "$max_len" > "$corpus/mksfx-lh$method"
+      for solid in "" --solid; do
+        local built offset name=mksfx-lh$method${solid:+-solid}
+        built=$(build/host/mksfx build -o "$work/$name.exe" --stub build/win32/sfx.exe --method "lh$method" \
+          --level best $solid --question 'Install the sample?' -C "$work" sample runs.txt random.bin) || continue
+        offset=$(echo "$built" | sed -n 's/.*at offset \([0-9]*\).*/\1/p')
+        { printf '\x06\x2f\x05\x12'; cat "$fields"; tail -c +$((offset + 1)) "$work/$name.exe"; } |
+          head -c "$max_len" > "$corpus/$name"
+      done
     done
   fi
   rm -rf "$work" "$fields"
