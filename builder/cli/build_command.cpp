@@ -49,11 +49,13 @@ Bytes ReadWholeFile(const std::string& path) {
   return ReadWholeFile(path, static_cast<uint64_t>(StatRegularFile(path).st_size));
 }
 
-void SetWindowsTimes(LzhEntry& entry, const SourceItem& item) {
-  // POSIX keeps no creation time, and the access time changes whenever a file is read, by this builder too: the
-  // modification time stands for both, so that the same files make the same installer.
-  const uint64_t modified = UnixToFileTime(item.ModifiedSeconds, item.ModifiedFraction);
-  entry.WindowsTimes = WindowsFileTimes{modified, modified, modified};
+// The installer takes an entry's attributes from the header's byte and its three times, to the second, from the
+// header's time stamp; the 0x40 and 0x41 extended headers would only repeat them, 32 bytes an entry. (POSIX keeps
+// no creation time, and the access time changes whenever a file is read: the modification time stands for all.)
+LzhEntry Lean(LzhEntry entry) {
+  entry.AttributesExtension.reset();
+  entry.WindowsTimes.reset();
+  return entry;
 }
 
 // SOURCE_DATE_EPOCH limits the times taken from files, as reproducible builds expect of archivers (tar's
@@ -64,17 +66,15 @@ uint32_t Clamped(uint32_t seconds, const std::optional<uint32_t>& epoch) {
 
 void ClampTimes(std::vector<SourceItem>& items, const std::optional<uint32_t>& epoch) {
   for (SourceItem& item : items) {
-    if (!epoch || item.ModifiedSeconds < *epoch) continue;
-    item.ModifiedSeconds = *epoch;
-    item.ModifiedFraction = 0;
+    if (epoch && item.ModifiedSeconds > *epoch) item.ModifiedSeconds = *epoch;
   }
 }
 
 PackSource SourceFor(const SourceItem& item) {
   PackSource source;
-  source.Entry = item.IsDirectory ? MakeDirectoryEntry(item.DirName, item.ModifiedSeconds, item.Attributes)
-                                  : MakeFileEntry(item.DirName, item.FileName, {}, item.ModifiedSeconds, item.Attributes);
-  SetWindowsTimes(source.Entry, item);
+  source.Entry = Lean(item.IsDirectory
+                          ? MakeDirectoryEntry(item.DirName, item.ModifiedSeconds, item.Attributes)
+                          : MakeFileEntry(item.DirName, item.FileName, {}, item.ModifiedSeconds, item.Attributes));
   if (!item.IsDirectory) source.Path = item.SourcePath;
   source.Size = item.Size;
   return source;
@@ -83,7 +83,7 @@ PackSource SourceFor(const SourceItem& item) {
 PackSource SourceFor(LzhEntry entry) {
   PackSource source;
   source.Size = entry.Data.size();
-  source.Entry = std::move(entry);
+  source.Entry = Lean(std::move(entry));
   return source;
 }
 

@@ -209,10 +209,16 @@ TEST_F(SolidBuildTest, FoldersComeFirstThenFilesOfOneKindTogether) {
 
 TEST(SolidOrder, EveryFolderComesBeforeWhatItHolds) {
   std::vector<SourceItem> items;
-  auto folder = [&](const std::string& dir) { items.push_back({"", dir, "", true, 0, 0, 0, 0x10}); };
-  auto file = [&](const std::string& dir, const std::string& name, uint64_t size) {
-    items.push_back({"", dir, name, false, size, 0, 0, 0x20});
+  auto add = [&](const std::string& dir, const std::string& name, uint64_t size) {
+    SourceItem item;
+    item.DirName = dir;
+    item.FileName = name;
+    item.IsDirectory = name.empty();
+    item.Size = size;
+    items.push_back(item);
   };
+  auto folder = [&](const std::string& dir) { add(dir, "", 0); };
+  auto file = add;
   folder("b\xFF");
   file("b\xFF", "z.c", 10);
   folder("b\xFF" "a\xFF");
