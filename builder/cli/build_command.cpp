@@ -116,7 +116,7 @@ std::vector<LzhEntry> ReservedEntries(const BuildRequest& request, const std::ve
     const Bytes script = ReadWholeFile(*request.ScriptPath, static_cast<uint64_t>(info.st_size));
     for (uint8_t byte : script)
       if (byte == 0) Fail(*request.ScriptPath + ": script holds a zero byte, which would end it early");
-    if (request.Solid) CheckScriptKeepsEveryEntry(*request.ScriptPath, script);
+    if (request.Encoder.Solid) CheckScriptKeepsEveryEntry(*request.ScriptPath, script);
     const uint32_t time = Clamped(UnixSecondsOf(*request.ScriptPath, info.st_mtim), request.SourceDateEpoch);
     newest = std::max(newest, time);
     entries.push_back(MakeFileEntry("", "$", script, time));
@@ -137,15 +137,15 @@ void CheckRequest(const BuildRequest& request) {
   if (request.ArchivePath && (request.Question || request.ScriptPath))
     Fail("--archive appends an archive as it is; --question and --script cannot be added to it");
   if (!request.ArchivePath && request.Paths.empty()) Fail("nothing to pack: name paths or give --archive");
-  if (request.Solid && request.ArchivePath) Fail("--solid compresses the files itself; --archive appends an archive as it is");
-  if (request.Solid && request.Encoder.MethodDigit == '0') Fail("--solid needs a method that compresses: lh5, lh6 or lh7");
+  if (request.Encoder.Solid && request.ArchivePath) Fail("--solid compresses the files itself; --archive appends an archive as it is");
+  if (request.Encoder.Solid && request.Encoder.MethodDigit == '0') Fail("--solid needs a method that compresses: lh5, lh6 or lh7");
   MakeSettingsBlock(request.Settings, 0);  // a field that does not fit fails before any work
 }
 
 InstallerSettings SettingsFor(const BuildRequest& request) {
   InstallerSettings settings = request.Settings;
   if (request.CheckWord) settings.SettingsFlags |= FlagCheckWord;
-  if (request.Solid) settings.SettingsFlags |= FlagOverwriteWithoutAsking | FlagNoSkipNotOlder;
+  if (request.Encoder.Solid) settings.SettingsFlags |= FlagOverwriteWithoutAsking | FlagNoSkipNotOlder;
   return settings;
 }
 
@@ -181,7 +181,7 @@ BuildSummary AppendNewArchive(const BuildRequest& request, const std::vector<Pac
   if (request.CheckWord) writer.Append(Bytes(CheckWordSize, 0));  // patched once every data CRC is known
   ThreadPool pool(request.Threads);
   ProgressMeter progress(request.Progress, sources.size(), dataBytes);
-  const PackedEntries packed = PackEntries(sources, PackOptions{request.Encoder, request.Solid}, pool, progress, writer);
+  const PackedEntries packed = PackEntries(sources, PackOptions{request.Encoder}, pool, progress, writer);
   writer.Append(EndMarker);
   if (request.CheckWord) writer.PatchArchive(0, CheckWordBytes(packed.CheckWord));
   BuildSummary summary;
@@ -211,7 +211,7 @@ BuildSummary RunBuild(const BuildRequest& request) {
   }
   std::vector<SourceItem> items = ScanPaths(request.Paths);
   ClampTimes(items, request.SourceDateEpoch);
-  if (request.Solid) items = SolidOrder(std::move(items));
+  if (request.Encoder.Solid) items = SolidOrder(std::move(items));
   std::vector<PackSource> sources;
   for (LzhEntry& entry : ReservedEntries(request, items)) sources.push_back(SourceFor(std::move(entry)));
   for (const SourceItem& item : items) sources.push_back(SourceFor(item));

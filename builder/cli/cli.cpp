@@ -124,7 +124,7 @@ constexpr OptionRule BuildOptions[] = {
     {"method", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Encoder.MethodDigit = ParseMethod(v); }},
     {"level", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Encoder.Level = ParseLevel(v); }},
     {"threads", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Threads = ParseThreads(v); }},
-    {"solid", 0, false, false, [](BuildRequest& r, const std::string&) { r.Solid = true; }},
+    {"solid", 0, false, false, [](BuildRequest& r, const std::string&) { r.Encoder.Solid = true; }},
 };
 
 [[noreturn]] void Refuse(const std::string& problem) { throw std::invalid_argument(problem); }

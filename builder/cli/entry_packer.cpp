@@ -220,7 +220,7 @@ class Packer {
       auto flight = std::make_unique<InFlight>();
       flight->Index = NextToRead;
       flight->Compression = std::make_unique<ChunkedCompression>(
-          Options.Encoder, Pool, &Progress.BytesDone(), Options.Solid ? Window.Contents() : Bytes{});
+          Options.Encoder, Pool, &Progress.BytesDone(), Options.Encoder.Solid ? Window.Contents() : Bytes{});
       Held += flight->Compression->HeldBytes();
       Window.StartEntry();
       Reading.emplace(Sources[NextToRead]);
@@ -236,7 +236,7 @@ class Packer {
       Reading.reset();
     } else {
       flight.Crc = UpdateCrc(flight.Crc, piece);
-      if (Options.Solid) Window.Write(piece.data(), piece.size());
+      if (Options.Encoder.Solid) Window.Write(piece.data(), piece.size());
       compression.Add(piece.data(), piece.size());
     }
     Recount(heldBefore, compression);

@@ -19,9 +19,7 @@ struct PackSource {
 };
 
 struct PackOptions {
-  EncoderSettings Encoder;
-  // Each entry's matches reach into what the entries before it left in the stub's window.
-  bool Solid = false;
+  EncoderSettings Encoder;  // with Solid, each entry is primed with the stub's window as the entries before left it
   // About how many bytes of input may wait to be compressed and written; a chunk always may.
   uint64_t ReadAhead = uint64_t{64} << 20;
 };
