@@ -5,14 +5,13 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
-#include <sstream>
 
 #include "archive/walk.h"
 #include "builder_fixtures.h"
-#include "cli/cli.h"
 #include "encoder/lzh_encoder.h"
 #include "encoder/solid_window.h"
 #include "encoder_fixtures.h"
+#include "mksfx_run.h"
 #include "format/format.h"
 #include "package/archive_reader.h"
 #include "package/solid_order.h"
@@ -103,11 +102,7 @@ TEST_F(SolidWindowTest, TheScanDecodesTheQuestionAndTheScriptBeforeEveryOtherEnt
   EXPECT_EQ(StubWindowAfter(entries), SimulatedWindowAfter(entries));
 }
 
-struct Outcome {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
+using Outcome = builder_test::MksfxOutcome;
 
 class SolidBuildTest : public ::testing::Test {
  protected:
@@ -134,10 +129,7 @@ class SolidBuildTest : public ::testing::Test {
   std::string Path(const std::string& relative) const { return Folder.Path(relative); }
 
   Outcome Mksfx(const std::vector<std::string>& arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunMksfx(arguments, Path("no-such-folder"), out, err);
-    return {status, out.str(), err.str()};
+    return builder_test::RunMksfxHere(arguments, Path("no-such-folder"));
   }
   Outcome Build(const std::string& name, const std::vector<std::string>& rest) {
     std::vector<std::string> arguments = {"build", "-o", Path(name), "--stub", Path("stub.exe")};
