@@ -5,10 +5,6 @@
 
 #include "encoder/tree_match_finder.h"
 
-namespace {
-constexpr uint32_t CoveredLook = 64;
-}  // namespace
-
 MatchTable::MatchTable(const uint8_t* data, size_t start, size_t end, const MethodLimits& limits, uint32_t depth,
                        uint32_t skipLength)
     : First(start), Skip(skipLength), Offsets(end - start + 1, 0) {
@@ -23,10 +19,7 @@ MatchTable::MatchTable(const uint8_t* data, size_t start, size_t end, const Meth
   for (size_t pos = start; pos < end; ++pos) {
     Offsets[pos - start] = static_cast<uint32_t>(Options.size());
     if (pos < covered) {
-      // Inside a long match the trees look no further than CoveredLook bytes: a run of one byte would otherwise
-      // compare the whole match length at every position. A node that agrees so far then leaves the tree, which
-      // costs later searches next to nothing.
-      trees.Skip(static_cast<uint32_t>(pos), std::min(CoveredLook, room(pos)));
+      trees.Skip(static_cast<uint32_t>(pos), room(pos));
       continue;
     }
     // Each match found is longer and farther than the one before, so each is the nearest for its lengths.
