@@ -29,20 +29,19 @@ void ChunkedCompression::Add(const uint8_t* data, size_t size) {
     Filling.insert(Filling.end(), data, data + piece);
     data += piece;
     size -= piece;
-    if (piece == room) Send();
+    if (piece == room) Send(false);
   }
 }
 
 void ChunkedCompression::Close() {
-  if (!IsClosed && Filling.size() > FillingHistory) Send();
+  if (!IsClosed && Filling.size() > FillingHistory) Send(true);
   IsClosed = true;
-  Filling.clear();
-  Filling.shrink_to_fit();
+  Bytes().swap(Filling);
 }
 
-void ChunkedCompression::Send() {
+void ChunkedCompression::Send(bool last) {
   // The next chunk's history is the end of this one's input.
-  const size_t kept = std::min(Filling.size(), Reach);
+  const size_t kept = last ? 0 : std::min(Filling.size(), Reach);
   Bytes next(Filling.end() - static_cast<std::ptrdiff_t>(kept), Filling.end());
   const uint64_t inputBytes = Filling.size();
   Held += inputBytes;

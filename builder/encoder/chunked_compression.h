@@ -50,7 +50,8 @@ class ChunkedCompression {
     std::future<BitString> Bits;
     uint64_t InputBytes;
   };
-  void Send();
+  // Hands the chunk being filled to the pool; unless it is the last, the next one starts with its end as history.
+  void Send(bool last);
 
   EncoderSettings Settings;
   ThreadPool& Pool;
