@@ -5,6 +5,6 @@
 #include "package/folder_scan.h"
 
 // The folders keep the scan's order, which puts each one before the folders it holds; the files follow, so every
-// folder is made before anything in it. Files of one kind come together (by extension, then name, then size),
-// because in a solid archive each one matches best against the one before it.
+// folder is made before anything in it. Files of one kind come together (by extension, then name, the larger
+// first), because in a solid archive each one matches best against the one before it.
 std::vector<SourceItem> SolidOrder(std::vector<SourceItem> items);

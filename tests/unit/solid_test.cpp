@@ -221,8 +221,8 @@ TEST(SolidOrder, EveryFolderComesBeforeWhatItHolds) {
   const std::vector<SourceItem> ordered = SolidOrder(items);
   std::vector<std::string> names;
   for (const SourceItem& item : ordered) names.push_back(item.DirName + item.FileName);
-  // No extension first; then .c by name and size; then .h.
-  EXPECT_EQ(names, (std::vector<std::string>{"b\xFF", "b\xFF" "a\xFF", "Makefile", "b\xFF" "a\xFF" "y.c", "y.c",
+  // No extension first; then .c by name, the larger first; then .h.
+  EXPECT_EQ(names, (std::vector<std::string>{"b\xFF", "b\xFF" "a\xFF", "Makefile", "y.c", "b\xFF" "a\xFF" "y.c",
                                              "b\xFF" "z.c", "b\xFF" "a\xFF" "y.h"}));
 }
 
