@@ -5,8 +5,9 @@ Usage: bench/stub_size.py [BUILD_DIR]   (default build/win32; reads BUILD_DIR/sf
        bench/stub_size.py EXE MAP
 
 Contributors: our objects one by one, the C runtime and libgcc, the import libraries by DLL (descriptors,
-name tables and the jump stubs in .text), alignment padding inside a section, and the resources. The file
-adds the headers (as the post-link layout step leaves them) and each section's padding to the file alignment.
+name tables and the jump stubs in .text), alignment padding inside a section, and the resources by type (read
+from the resource directory itself). The file adds the headers (as the post-link layout step leaves them) and
+each section's padding to the file alignment.
 """
 import re
 import struct
@@ -31,6 +32,40 @@ def pe_layout(exe):
         virtual_size, _, raw_size, _ = struct.unpack_from('<IIII', data, s + 8)
         result.append((name, virtual_size, raw_size))
     return len(data), size_of_headers, file_alignment, result
+
+
+RESOURCE_TYPES = {3: 'icon images', 5: 'dialog templates', 10: 'data (RCDATA)', 14: 'icon group',
+                  16: 'version information', 24: 'manifest'}
+
+
+def resource_breakdown(exe):
+    """{resource type: bytes of its data} for the image's resource directory, and the directories' own bytes."""
+    data = Path(exe).read_bytes()
+    pe = struct.unpack_from('<I', data, 0x3C)[0]
+    optional = pe + 24
+    rva, size = struct.unpack_from('<II', data, optional + 96 + 2 * 8)
+    sections = struct.unpack_from('<H', data, pe + 6)[0]
+    table = optional + struct.unpack_from('<H', data, pe + 20)[0]
+    base = None
+    for i in range(sections):
+        _, address, _, raw = struct.unpack_from('<IIII', data, table + 40 * i + 8)
+        if address == rva:
+            base = raw
+    if base is None or size == 0:
+        return {}
+    sizes = defaultdict(int)
+
+    def entries(offset):
+        named, ids = struct.unpack_from('<HH', data, base + offset + 12)
+        return [struct.unpack_from('<II', data, base + offset + 16 + 8 * i) for i in range(named + ids)]
+
+    for type_id, names in entries(0):
+        label = RESOURCE_TYPES.get(type_id, f'type {type_id}') if type_id < 0x80000000 else 'named types'
+        for _, languages in entries(names & 0x7FFFFFFF):
+            for _, entry in entries(languages & 0x7FFFFFFF):
+                sizes[label] += struct.unpack_from('<I', data, base + entry + 4)[0]
+    sizes['directories, names and alignment'] = size - sum(sizes.values())
+    return sizes
 
 
 def contributor(path):
@@ -104,6 +139,8 @@ def main():
     for name, virtual_size, raw_size in layout:
         print(f'  {name:<52} {raw_size:>7}   ({virtual_size} in memory)')
         parts = contributions.get(name, {})
+        if name == '.rsrc':
+            parts = resource_breakdown(exe) or parts
         grouped = defaultdict(int)
         for who, size in parts.items():
             key = who

@@ -3,7 +3,12 @@ enable_language(RC)
 
 file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp src/ui/*.cpp)
 add_executable(sfx WIN32 ${CORE_SOURCES} ${WIN32_SOURCES} src/ui/sfx.rc)
+# The resource compiler's dependency scan follows includes, not the files that ICON and RT_MANIFEST lines name.
+set_source_files_properties(src/ui/sfx.rc PROPERTIES OBJECT_DEPENDS
+                            "${CMAKE_SOURCE_DIR}/src/ui/icon.ico;${CMAKE_SOURCE_DIR}/src/ui/sfx.manifest")
 target_include_directories(sfx PRIVATE src)
+# The host tools' stricter reading of installers (ReadingStrictly) is no part of the installer.
+target_compile_definitions(sfx PRIVATE SFX_INSTALLER)
 target_compile_options(sfx PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${STUB_FLAGS} ${OWN_WARNINGS}>)
 set_source_files_properties(${STUB_SPEED_SOURCES} PROPERTIES COMPILE_OPTIONS "${STUB_SPEED_FLAGS}")
 # A program loaded at its preferred base needs no relocations: leaving them out saves over a kilobyte.

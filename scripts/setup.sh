@@ -7,10 +7,10 @@ packages=(
   g++-multilib
   clang libclang-rt-14-dev
   g++-mingw-w64-i686
-  wine wine64 wine32:i386 fonts-wine
+  wine wine64 wine32:i386 fonts-wine locales
   xvfb xauth imagemagick
   jlha-utils lhasa 7zip
-  osslsigncode openssl
+  osslsigncode openssl python3-pefile
   valgrind
 )
 

@@ -24,8 +24,8 @@ wine_env_as_root() {
 }
 
 wine_env_packages() {
-  # fonts-wine brings Marlett, the font Wine draws its title-bar buttons with.
-  local wanted=(wine wine64 wine32:i386 fonts-wine xvfb xauth imagemagick) missing=() p
+  # fonts-wine brings Marlett, the font Wine draws its title-bar buttons with; locales the Japanese locale below.
+  local wanted=(wine wine64 wine32:i386 fonts-wine xvfb xauth imagemagick locales) missing=() p
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
@@ -94,6 +94,16 @@ wine_env_i386() {
   printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$qemu"':F' \
     | wine_env_as_root tee "$misc/register" >/dev/null
   /usr/lib/wine/wine --version >/dev/null 2>&1
+}
+
+# Wine takes its ANSI code page from the locale, and creates Unix file names in the locale's charset only where the
+# C library has that locale: scenarios run installers as on a Japanese system (code page 932) under ja_JP.UTF-8.
+wine_env_locale() {
+  locale -a 2>/dev/null | grep -qix 'ja_JP.utf8' && return 0
+  wine_env_log "generating the ja_JP.UTF-8 locale"
+  # localedef's status counts warnings about the locale's sources too; whether the locale is there counts.
+  wine_env_as_root localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8 2>/dev/null
+  locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'
 }
 
 # Starts Xvfb on the first free display from 90 up and exports DISPLAY.
@@ -173,6 +183,7 @@ wine_env_prefix_copy() {
 wine_env_up() {
   mkdir -p "$WINE_ENV_CACHE" &&
   wine_env_packages &&
+  wine_env_locale &&
   wine_env_i386 &&
   wine_env_xvfb &&
   wine_env_template

@@ -4,16 +4,11 @@
 #include <cstring>
 
 #include "format/format.h"
+#include "identity/pe_format.h"
 
 namespace {
 
-constexpr uint32_t DosHeaderSize = 64;
-constexpr uint32_t DosSignature = 0x5A4D;  // "MZ"
-constexpr uint32_t PeSignature = 0x00004550;  // "PE\0\0"
-constexpr uint16_t MachineI386 = 0x014C;
-constexpr uint16_t MagicPe32 = 0x010B;
-
-// DOS header fields.
+// DOS header fields beyond the PE layout's own.
 constexpr uint32_t DosLastPageBytes = 0x02;
 constexpr uint32_t DosPageCount = 0x04;
 constexpr uint32_t DosHeaderParagraphs = 0x08;
@@ -21,42 +16,17 @@ constexpr uint32_t DosMinAlloc = 0x0A;
 constexpr uint32_t DosMaxAlloc = 0x0C;
 constexpr uint32_t DosInitialSp = 0x10;
 constexpr uint32_t DosRelocationTable = 0x18;
-constexpr uint32_t DosNewHeader = 0x3C;
 
-// COFF file header fields, from its first byte (behind the PE signature).
-constexpr uint32_t CoffHeaderSize = 20;
-constexpr uint32_t CoffMachine = 0;
-constexpr uint32_t CoffSectionCount = 2;
+// COFF symbols, relocations and line numbers, which the move shifts.
 constexpr uint32_t CoffSymbolTable = 8;
 constexpr uint32_t CoffSymbolCount = 12;
-constexpr uint32_t CoffOptionalSize = 16;
 constexpr uint32_t SymbolRecordSize = 18;
-
-// PE32 optional header fields.
-constexpr uint32_t OptMagic = 0;
-constexpr uint32_t OptSectionAlignment = 32;
-constexpr uint32_t OptFileAlignment = 36;
-constexpr uint32_t OptSizeOfHeaders = 60;
-constexpr uint32_t OptCheckSum = 64;
-constexpr uint32_t OptDirectoryCount = 92;
-constexpr uint32_t OptDirectories = 96;
-constexpr uint32_t DirectoryEntrySize = 8;
-constexpr uint32_t MaxDirectories = 16;
-constexpr uint32_t CertificateDirectory = 4;  // its address is a file offset, and a signature covers the headers
-constexpr uint32_t DebugDirectory = 6;
-
-// Section header fields.
-constexpr uint32_t SectionHeaderSize = 40;
-constexpr uint32_t SecVirtualAddress = 12;
-constexpr uint32_t SecRawSize = 16;
-constexpr uint32_t SecRawPointer = 20;
 constexpr uint32_t SecRelocationPointer = 24;
 constexpr uint32_t SecLineNumberPointer = 28;
 constexpr uint32_t SecRelocationCount = 32;
 constexpr uint32_t SecLineNumberCount = 34;
 constexpr uint32_t RelocationRecordSize = 10;
 constexpr uint32_t LineNumberRecordSize = 6;
-constexpr uint32_t MaxSections = 96;
 
 // Debug directory entries.
 constexpr uint32_t DebugEntrySize = 28;

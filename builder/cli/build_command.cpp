@@ -7,11 +7,16 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "cli/entry_packer.h"
 #include "cli/host_session.h"
 #include "common/text.h"
+#include "identity/code_page_names.h"
+#include "identity/resources.h"
+#include "identity/stub_identity.h"
 #include "package/archive_import.h"
 #include "package/lzh_writer.h"
 #include "package/solid_order.h"
@@ -90,8 +95,8 @@ PackSource SourceFor(LzhEntry entry) {
 // A solid installer decodes every entry in order: a script that makes the installer ask before overwriting, or skip
 // files that are not older, would leave entries undecoded and the window out of step. The installer's own
 // interpreter reads the script, as it will on Windows.
-void CheckScriptKeepsEveryEntry(const std::string& path, const Bytes& script) {
-  HostSession session(path);
+void CheckScriptKeepsEveryEntry(const std::string& path, const Bytes& script, uint32_t codePage) {
+  HostSession session(path, codePage);
   CopyText(Work->ScriptText, std::string(script.begin(), script.end()).c_str(), sizeof Work->ScriptText);
   OverwriteWithoutAsking = true;
   SkipNotOlder = false;
@@ -99,6 +104,16 @@ void CheckScriptKeepsEveryEntry(const std::string& path, const Bytes& script) {
   if (!OverwriteWithoutAsking || SkipNotOlder)
     Fail(path + ": the script turns " + (OverwriteWithoutAsking ? "\"skip not older\" on" : "\"overwrite without asking\" off") +
          " ($Flag= with 0x0800 or 0x0200), which --solid cannot allow: a solid installer must extract every entry");
+}
+
+uint32_t CodePageOf(const BuildRequest& request) { return request.CodePage.value_or(DefaultCodePage); }
+
+// A text the installer shows or runs, in its code page; what does not fit is refused through fail, naming what.
+template <typename Failure>
+Bytes InstallerText(const BuildRequest& request, const std::string& text, const std::string& what) {
+  const std::optional<std::string> converted = HostToCodePage(text, CodePageOf(request));
+  if (!converted) throw Failure(what + " " + CannotHoldText(text, CodePageOf(request)));
+  return Bytes(converted->begin(), converted->end());
 }
 
 // The "$" and "!" entries, in that order, so that the script may change the question's caption. The question has
@@ -110,25 +125,44 @@ std::vector<LzhEntry> ReservedEntries(const BuildRequest& request, const std::ve
   for (const SourceItem& item : items) newest = std::max(newest, item.ModifiedSeconds);
   if (request.ScriptPath) {
     const struct stat info = StatRegularFile(*request.ScriptPath);
-    if (static_cast<uint64_t>(info.st_size) > MaxScriptLength)
+    // A character of the host may take fewer bytes in the code page; the limit holds for what is stored.
+    if (static_cast<uint64_t>(info.st_size) > 4 * MaxScriptLength)
       Fail(*request.ScriptPath + ": script is " + std::to_string(info.st_size) + " bytes, at most " +
            std::to_string(MaxScriptLength) + " are read by the installer");
-    const Bytes script = ReadWholeFile(*request.ScriptPath, static_cast<uint64_t>(info.st_size));
+    const Bytes hostScript = ReadWholeFile(*request.ScriptPath, static_cast<uint64_t>(info.st_size));
+    const Bytes script = InstallerText<std::runtime_error>(request, std::string(hostScript.begin(), hostScript.end()),
+                                                           *request.ScriptPath + ": script");
+    if (script.size() > MaxScriptLength)
+      Fail(*request.ScriptPath + ": script is " + std::to_string(script.size()) + " bytes, at most " +
+           std::to_string(MaxScriptLength) + " are read by the installer");
     for (uint8_t byte : script)
       if (byte == 0) Fail(*request.ScriptPath + ": script holds a zero byte, which would end it early");
-    if (request.Encoder.Solid) CheckScriptKeepsEveryEntry(*request.ScriptPath, script);
+    if (request.Encoder.Solid) CheckScriptKeepsEveryEntry(*request.ScriptPath, script, CodePageOf(request));
     const uint32_t time = Clamped(UnixSecondsOf(*request.ScriptPath, info.st_mtim), request.SourceDateEpoch);
     newest = std::max(newest, time);
     entries.push_back(MakeFileEntry("", "$", script, time));
   }
   if (request.Question) {
-    if (request.Question->size() > MaxQuestionLength)
-      Fail("question is " + std::to_string(request.Question->size()) + " bytes, at most " +
-           std::to_string(MaxQuestionLength) + " are shown by the installer");
-    entries.push_back(MakeFileEntry("", "!", Bytes(request.Question->begin(), request.Question->end()),
-                                    request.SourceDateEpoch.value_or(newest)));
+    const Bytes question = InstallerText<std::runtime_error>(request, *request.Question, "question");
+    if (question.size() > MaxQuestionLength)
+      Fail("question is " + std::to_string(question.size()) + " bytes, at most " + std::to_string(MaxQuestionLength) +
+           " are shown by the installer");
+    entries.push_back(MakeFileEntry("", "!", question, request.SourceDateEpoch.value_or(newest)));
   }
   return entries;
+}
+
+// The settings in the installer's code page, with the check word's flag.
+InstallerSettings SettingsFor(const BuildRequest& request) {
+  InstallerSettings settings = request.Settings;
+  for (auto [field, what] : {std::pair{&settings.Title, "title"}, {&settings.InstallTitle, "install title"},
+                             {&settings.InstallDir, "install directory"}, {&settings.Command, "command"}}) {
+    const Bytes converted = InstallerText<std::invalid_argument>(request, *field, what);
+    field->assign(converted.begin(), converted.end());
+  }
+  if (request.CheckWord) settings.SettingsFlags |= FlagCheckWord;
+  if (request.Encoder.Solid) settings.SettingsFlags |= FlagOverwriteWithoutAsking | FlagNoSkipNotOlder;
+  return settings;
 }
 
 void CheckRequest(const BuildRequest& request) {
@@ -139,14 +173,37 @@ void CheckRequest(const BuildRequest& request) {
   if (!request.ArchivePath && request.Paths.empty()) Fail("nothing to pack: name paths or give --archive");
   if (request.Encoder.Solid && request.ArchivePath) Fail("--solid compresses the files itself; --archive appends an archive as it is");
   if (request.Encoder.Solid && request.Encoder.MethodDigit == '0') Fail("--solid needs a method that compresses: lh5, lh6 or lh7");
-  MakeSettingsBlock(request.Settings, 0);  // a field that does not fit fails before any work
+  MakeSettingsBlock(SettingsFor(request), 0);  // a field that does not fit fails before any work
 }
 
-InstallerSettings SettingsFor(const BuildRequest& request) {
-  InstallerSettings settings = request.Settings;
-  if (request.CheckWord) settings.SettingsFlags |= FlagCheckWord;
-  if (request.Encoder.Solid) settings.SettingsFlags |= FlagOverwriteWithoutAsking | FlagNoSkipNotOlder;
-  return settings;
+bool IdentityRequested(const BuildRequest& request) {
+  return request.CodePage || request.Elevation || !request.VersionInfo.empty() || request.IconPath;
+}
+
+std::vector<IconImage> ReadIcon(const std::string& path) {
+  const uint64_t size = static_cast<uint64_t>(StatRegularFile(path).st_size);
+  if (size > MaxResourceBytes) Fail(path + ": larger than the " + std::to_string(MaxResourceBytes >> 20) + " MiB an icon may take");
+  try {
+    return ReadIconFile(ReadWholeFile(path, size));
+  } catch (const std::runtime_error& error) {
+    Fail(path + ": " + error.what());
+  }
+}
+
+// The stub as the installer begins with it: its own resources, or those the request's identity asks for.
+Bytes StubFor(const BuildRequest& request) {
+  Bytes stub = ReadStub(request.StubPath);
+  if (!IdentityRequested(request)) return stub;
+  IdentityRequest identity;
+  identity.CodePage = CodePageOf(request);
+  identity.Level = request.Elevation.value_or(ExecutionLevel::RequireAdministrator);
+  if (!request.VersionInfo.empty()) identity.Version = MakeVersionInfo(request.VersionInfo);
+  if (request.IconPath) identity.Icon = ReadIcon(*request.IconPath);
+  try {
+    return ApplyIdentity(stub, identity);
+  } catch (const std::runtime_error& error) {
+    Fail(request.StubPath + ": " + error.what());
+  }
 }
 
 Bytes CheckWordBytes(uint16_t word) { return Bytes{static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)}; }
@@ -198,23 +255,61 @@ BuildSummary Finish(InstallerWriter& writer, BuildSummary summary) {
   return summary;
 }
 
+// The file at path, by device and inode, when there is one: two paths, or a path and a hard link, name the same
+// file exactly when these are equal.
+std::optional<std::pair<dev_t, ino_t>> IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return std::pair{info.st_dev, info.st_ino};
+}
+
+// The output is never one of the files named as inputs: writing it would replace what is being read.
+void RefuseOutputAsInput(const BuildRequest& request) {
+  const std::optional<std::pair<dev_t, ino_t>> output = IdentityOf(request.OutputPath);
+  if (!output) return;
+  std::vector<std::string> inputs = {request.StubPath};
+  if (request.ArchivePath) inputs.push_back(*request.ArchivePath);
+  if (request.ScriptPath) inputs.push_back(*request.ScriptPath);
+  for (const PathArgument& path : request.Paths) inputs.push_back(JoinPath(path.BaseDir, path.Path));
+  for (const std::string& input : inputs)
+    if (IdentityOf(input) == output)
+      throw std::invalid_argument("the output " + request.OutputPath + " is the input " + input);
+}
+
+// An earlier installer at the output's path inside a folder being packed is left out of the new one.
+std::vector<std::string> LeaveOutTheOutput(std::vector<SourceItem>& items, const std::string& outputPath) {
+  const std::optional<std::pair<dev_t, ino_t>> output = IdentityOf(outputPath);
+  std::vector<std::string> notes;
+  if (!output) return notes;
+  std::erase_if(items, [&](const SourceItem& item) {
+    const bool isOutput = !item.IsDirectory && IdentityOf(item.SourcePath) == output;
+    if (isOutput) notes.push_back("left out " + item.SourcePath + ": it is the output");
+    return isOutput;
+  });
+  return notes;
+}
+
 }  // namespace
 
 BuildSummary RunBuild(const BuildRequest& request) {
   CheckRequest(request);
+  RefuseOutputAsInput(request);
   // Inputs are read and checked before the temporary file appears beside the output, which may lie inside a
   // folder being packed: the scan must never see it.
   if (request.ArchivePath) {
     const ImportedArchive archive = ReadExistingArchive(*request.ArchivePath);
-    InstallerWriter writer(request.StubPath, request.OutputPath, SettingsFor(request));
+    InstallerWriter writer(StubFor(request), request.OutputPath, SettingsFor(request));
     return Finish(writer, AppendExistingArchive(archive, *request.ArchivePath, request.CheckWord, writer));
   }
-  std::vector<SourceItem> items = ScanPaths(request.Paths);
+  std::vector<SourceItem> items = ScanPaths(request.Paths, CodePageOf(request));
+  const std::vector<std::string> notes = LeaveOutTheOutput(items, request.OutputPath);
   ClampTimes(items, request.SourceDateEpoch);
   if (request.Encoder.Solid) items = SolidOrder(std::move(items));
   std::vector<PackSource> sources;
   for (LzhEntry& entry : ReservedEntries(request, items)) sources.push_back(SourceFor(std::move(entry)));
   for (const SourceItem& item : items) sources.push_back(SourceFor(item));
-  InstallerWriter writer(request.StubPath, request.OutputPath, SettingsFor(request));
-  return Finish(writer, AppendNewArchive(request, sources, writer));
+  InstallerWriter writer(StubFor(request), request.OutputPath, SettingsFor(request));
+  BuildSummary summary = Finish(writer, AppendNewArchive(request, sources, writer));
+  summary.Notes = notes;
+  return summary;
 }

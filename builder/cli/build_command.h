@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "encoder/lzh_encoder.h"
+#include "identity/manifest.h"
+#include "identity/version_info.h"
 #include "package/folder_scan.h"
 #include "package/installer.h"
 
@@ -19,6 +21,11 @@ struct BuildRequest {
   std::optional<std::string> ScriptPath; // file whose bytes become the "$" entry
   std::optional<std::string> ArchivePath;
   std::vector<PathArgument> Paths;
+  // The installer's identity; when none of these is given, the stub's resources stay as they are.
+  std::optional<uint32_t> CodePage;       // of every name and text (default 1252)
+  std::optional<ExecutionLevel> Elevation;
+  std::vector<VersionString> VersionInfo;
+  std::optional<std::string> IconPath;
   std::optional<uint32_t> SourceDateEpoch;  // the question's time, and the latest time taken from a file
   // The method and level for the entries' data, and whether they are solid: each entry's matches then reach into
   // what earlier entries left in the installer's window, and every entry must be decoded in order, so the
@@ -34,11 +41,13 @@ struct BuildSummary {
   uint64_t ArchiveBytes = 0;
   uint64_t InstallerBytes = 0;
   uint16_t CheckWord = 0;
+  std::vector<std::string> Notes;  // what the build left out, and why
 };
 
 inline constexpr size_t MaxQuestionLength = 1023;  // what the stub captures of the "!" entry
 inline constexpr size_t MaxScriptLength = 4095;    // and of the "$" entry
 
 // Throws std::runtime_error or std::invalid_argument with a message naming the problem; the output is then left
-// as it was.
+// as it was. An output that is one of the inputs named (the stub, the archive, the script, a path) is refused;
+// one found inside a folder being packed is left out, with a note.
 BuildSummary RunBuild(const BuildRequest& request);

@@ -10,15 +10,18 @@
 
 #include "cli/extract_command.h"
 #include "cli/list_command.h"
+#include "identity/code_page_names.h"
+#include "package/installer_probe.h"
+#include "package/printable.h"
 
 namespace {
 
 constexpr const char* HelpText =
     "usage: mksfx build -o FILE [options] [-C DIR] PATH...\n"
     "       mksfx build -o FILE [options] --archive FILE.lzh\n"
-    "       mksfx extract [-C DIR] [--yes] [--overwrite | --skip] INSTALLER\n"
-    "       mksfx list INSTALLER\n"
-    "       mksfx test INSTALLER\n"
+    "       mksfx extract [-C DIR] [--yes] [--overwrite | --skip] [--codepage CP] INSTALLER\n"
+    "       mksfx list [--codepage CP] INSTALLER\n"
+    "       mksfx test [--codepage CP] INSTALLER\n"
     "       mksfx help\n"
     "       mksfx --version\n"
     "\n"
@@ -50,18 +53,31 @@ constexpr const char* HelpText =
     "                          this installer can extract it, and it overwrites without asking and does\n"
     "                          not skip files that are not older (a --script may not change that)\n"
     "\n"
+    "  The installer's identity (without these options the stub's resources stay as they are):\n"
+    "  --codepage CP           code page of every name and text: a Windows ANSI code page (874, 932, 936, 949,\n"
+    "                          950, 1250 to 1258) or utf-8 (default 1252); --archive keeps its names' bytes\n"
+    "  --elevation LEVEL       admin, user or highest: the rights Windows asks for (default admin)\n"
+    "  --version-info KEY=VALUE  version information, once per KEY: ProductName, ProductVersion, FileVersion,\n"
+    "                          CompanyName, FileDescription, LegalCopyright, OriginalFilename, InternalName,\n"
+    "                          Comments; versions are 1 to 4 numbers joined by dots\n"
+    "  --icon FILE.ico         the program icon, with every image of the file\n"
+    "\n"
     "  With SOURCE_DATE_EPOCH set, no time taken from a file is later than it, and the question gets it.\n"
     "\n"
     "extract: runs the installer's own checks and extraction on this machine, without Windows. Every file lands\n"
     "  below DIR (default: the current folder), whatever the names in the archive say; directory macros land in\n"
     "  named folders below DIR (C/WINDOWS, C/WINDOWS/SYSTEM, C/TEMP). Messages go to standard error as the\n"
-    "  installer words them. The command the installer would start is printed, not started.\n"
+    "  installer words them. The command the installer would start is printed, not started. No link below DIR\n"
+    "  is followed: an entry that meets one, or a FIFO, device or socket, is refused.\n"
     "  -C DIR                  extract below DIR\n"
     "  --yes                   answer the installer's questions Yes (without it they are answered No)\n"
-    "  --overwrite             replace existing files the installer would ask about\n"
+    "  --overwrite             replace existing files, whatever the installer's own setting says\n"
     "  --skip                  keep them (the default answer, said quietly)\n"
-    "list: prints the settings and one line per entry: method, sizes, ratio, time, attributes, crc, name.\n"
+    "list: prints the settings, the identity and one line per entry: method, sizes, ratio, time, attributes, crc,\n"
+    "  name.\n"
     "test: decodes every entry and checks every crc and the check word, writing nothing.\n"
+    "  --codepage CP           extract, list, test: take names and texts in CP (default: the one the installer\n"
+    "                          records, else 1252)\n"
     "\n"
     "exit status: 0 success, 1 a fault (the message says which), 2 a usage error\n"
     "\n"
@@ -76,6 +92,9 @@ constexpr const char* HelpText =
     "      the smallest installer this builder makes, compressed on four threads\n"
     "  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) mksfx build -o setup.exe -C dist .\n"
     "      the same bytes on every run from the same files\n"
+    "  mksfx build -o setup.exe --codepage utf-8 --icon app.ico --version-info ProductName=\"My App\" \\\n"
+    "      --version-info FileVersion=1.2.0.0 -C dist .\n"
+    "      names in any script, the product's own icon and name for Explorer, administrator rights asked for\n"
     "  mksfx test setup.exe && mksfx extract -C check --yes setup.exe\n"
     "      verify every entry, then see what the installer would write, below check/\n";
 
@@ -125,6 +144,12 @@ constexpr OptionRule BuildOptions[] = {
     {"level", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Encoder.Level = ParseLevel(v); }},
     {"threads", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Threads = ParseThreads(v); }},
     {"solid", 0, false, false, [](BuildRequest& r, const std::string&) { r.Encoder.Solid = true; }},
+    {"codepage", 0, true, false, [](BuildRequest& r, const std::string& v) { r.CodePage = ParseCodePage(v); }},
+    {"elevation", 0, true, false,
+     [](BuildRequest& r, const std::string& v) { r.Elevation = ParseExecutionLevel(v); }},
+    {"version-info", 0, true, false,
+     [](BuildRequest& r, const std::string& v) { r.VersionInfo.push_back(ParseVersionArgument(v)); }},
+    {"icon", 0, true, true, [](BuildRequest& r, const std::string& v) { r.IconPath = v; }},
 };
 
 [[noreturn]] void Refuse(const std::string& problem) { throw std::invalid_argument(problem); }
@@ -173,6 +198,9 @@ int RunCheckCommand(const std::string& command, const std::vector<std::string>& 
     } else if (extracting && argument == "-C") {
       if (i + 1 >= arguments.size() || arguments[i + 1].empty()) Refuse("option -C needs a non-empty path");
       request.Folder = arguments[++i];
+    } else if (argument == "--codepage") {
+      if (i + 1 >= arguments.size()) Refuse("option --codepage needs a value");
+      request.CodePage = ParseCodePage(arguments[++i]);
     } else if (extracting && argument == "--yes") {
       request.AnswerYes = true;
     } else if (extracting && (argument == "--overwrite" || argument == "--skip")) {
@@ -186,11 +214,17 @@ int RunCheckCommand(const std::string& command, const std::vector<std::string>& 
   if (installers.size() != 1) Refuse("name exactly one installer (see mksfx help)");
   request.InstallerPath = installers[0];
   if (!IsFile(request.InstallerPath)) {
-    err << "mksfx " << command << ": " << request.InstallerPath << ": not a readable regular file\n";
+    err << "mksfx " << command << ": " << Printable(request.InstallerPath) << ": not a readable regular file\n";
+    return 1;
+  }
+  if (const std::optional<std::string> problem = InstallerProblem(request.InstallerPath)) {
+    err << "mksfx " << command << ": " << Printable(request.InstallerPath) << " is not an installer: " << *problem
+        << "\n";
     return 1;
   }
   if (extracting) return RunExtract(request, out, err);
-  return command == "list" ? RunList(request.InstallerPath, out, err) : RunTest(request.InstallerPath, out, err);
+  return command == "list" ? RunList(request.InstallerPath, request.CodePage, out, err)
+                           : RunTest(request.InstallerPath, request.CodePage, out, err);
 }
 
 }  // namespace
@@ -276,6 +310,7 @@ int RunMksfx(const std::vector<std::string>& arguments, const std::string& progr
     request.SourceDateEpoch = SourceDateEpoch();
     if (terminal) request.Progress = &err;
     const BuildSummary summary = RunBuild(request);
+    for (const std::string& note : summary.Notes) out << "mksfx: " << Printable(note) << "\n";
     out << "mksfx: wrote " << request.OutputPath << ": " << summary.Entries << (summary.Entries == 1 ? " entry, " : " entries, ") << summary.InstallerBytes
         << " bytes (archive of " << summary.ArchiveBytes << " bytes at offset " << summary.ArchiveOffset << ")\n";
     return 0;

@@ -6,6 +6,8 @@
 
 #include "archive/walk.h"
 #include "cli/host_session.h"
+#include "cli/installer_identity.h"
+#include "package/printable.h"
 #include "platform/posix/host_control.h"
 #include "platform/posix/host_state.h"
 #include "startup/startup.h"
@@ -26,23 +28,11 @@ bool IsOverwriteQuestion(const host::RecordedMessage& message) {
          text.substr(text.size() - OverwriteQuestion.size()) == OverwriteQuestion;
 }
 
-// The installer's words, with the output file named where it lies on this machine.
-std::string OnHost(const std::string& text) {
-  const std::string_view corePath = Work->OutputPath;
-  const bool named = !corePath.empty() && text.size() > corePath.size() + 2 && text[0] == '"' &&
-                     text.compare(1, corePath.size(), corePath) == 0 && text[corePath.size() + 1] == '"';
-  if (!named) return text;
-  std::string worded(1, '"');
-  worded.append(host::HostPath(Work->OutputPath));
-  worded.append(text, corePath.size() + 1);
-  return worded;
-}
-
 // Every message box goes to err in the stub's own words; questions get the answers the options chose.
-void AnswerMessages(const ExtractRequest& request, RunCounts& counts, std::ostream& err) {
-  host::SetMessageHook([&request, &counts, &err](const host::RecordedMessage& message) {
+void AnswerMessages(const HostSession& session, const ExtractRequest& request, RunCounts& counts, std::ostream& err) {
+  host::SetMessageHook([&session, &request, &counts, &err](const host::RecordedMessage& message) {
     if (message.style == MessageStyle::QuestionYesNo) {
-      err << "mksfx: the installer asks: " << message.text << "\n";
+      err << "mksfx: the installer asks: " << session.Worded(message.text) << "\n";
       if (request.AnswerYes) {
         err << "mksfx: answered Yes\n";
         return MessageAnswer::Yes;
@@ -53,12 +43,24 @@ void AnswerMessages(const ExtractRequest& request, RunCounts& counts, std::ostre
     }
     if (IsOverwriteQuestion(message)) {
       if (request.Existing == ExistingFiles::Overwrite) return MessageAnswer::Yes;
-      err << "mksfx: " << OnHost(message.text) << " answered No: the file is kept"
+      err << "mksfx: " << session.Worded(message.text) << " answered No: the file is kept"
           << (request.Existing == ExistingFiles::AnswerNo ? " (give --overwrite to replace it)" : "") << "\n";
       return MessageAnswer::No;
     }
-    err << "mksfx: " << OnHost(message.text) << "\n";
+    err << "mksfx: " << session.Worded(message.text) << "\n";
     return MessageAnswer::Ok;
+  });
+}
+
+// A link or a special file met below the folder, named once for the entry that met it.
+void ReportRefusals(const HostSession& session, std::ostream& err) {
+  host::SetRefusalHook([&session, &err, last = std::string()](const std::string& met, const char* what) mutable {
+    const std::string entry = Work->OutputPath;
+    if (!entry.empty() && entry == last) return;
+    last = entry;
+    err << "mksfx: " << (entry.empty() ? "" : session.Worded("\"" + entry + "\"") + " ") << "refused: "
+        << Printable(met) << " is " << what << (std::string_view(what) == "a symbolic link" ? ", never followed" : "")
+        << "\n";
   });
 }
 
@@ -66,6 +68,9 @@ void AnswerMessages(const ExtractRequest& request, RunCounts& counts, std::ostre
 // any fault (its message has been shown).
 bool ScanAndExtract() {
   if (!PrepareInstallation()) return false;
+  // The user's choice wins on the host: whatever the installer's flag or script says, an existing file is put to
+  // the question, which --overwrite answers Yes and everything else No.
+  OverwriteWithoutAsking = false;
   Work->Extracting = 1;
   return WalkArchive(nullptr, Pass::Extract);
 }
@@ -78,11 +83,11 @@ int RunGuarded(bool (*run)()) {
   }
 }
 
-void ReportCommand(const std::string& folder, std::ostream& out) {
+void ReportCommand(const HostSession& session, const std::string& folder, std::ostream& out) {
   for (const host::RecordedCommand& command : host::Commands()) {
-    out << "mksfx: the installer would start \"" << command.program << "\"";
-    if (!command.parameters.empty()) out << " with \"" << command.parameters << "\"";
-    out << " in " << folder << " (not started)\n";
+    out << "mksfx: the installer would start \"" << session.Shown(command.program) << "\"";
+    if (!command.parameters.empty()) out << " with \"" << session.Shown(command.parameters) << "\"";
+    out << " in " << Printable(folder) << " (not started)\n";
   }
 }
 
@@ -92,52 +97,56 @@ int RunExtract(const ExtractRequest& request, std::ostream& out, std::ostream& e
   std::error_code ignored;
   std::filesystem::create_directories(request.Folder, ignored);
   if (!std::filesystem::is_directory(request.Folder)) {
-    err << "mksfx extract: " << request.Folder << ": cannot create the folder\n";
+    err << "mksfx extract: " << Printable(request.Folder) << ": cannot create the folder\n";
     return 1;
   }
-  HostSession session(request.InstallerPath);
+  const uint32_t codePage = ReadInstallerIdentity(request.InstallerPath, request.CodePage).CodePage;
+  HostSession session(request.InstallerPath, codePage);
   host::SetOutputRoot(request.Folder);
   RunCounts counts;
-  AnswerMessages(request, counts, err);
+  AnswerMessages(session, request, counts, err);
+  ReportRefusals(session, err);
   host::SetLabelHook([&counts, &out](int controlId, const char*) {
     if (controlId != FileLabel) return;
     ++counts.Entries;
-    out << "  " << host::HostPath(Work->OutputPath) << "\n";
+    out << "  " << Printable(host::HostPath(Work->OutputPath)) << "\n";
   });
-  out << "mksfx: extracting " << request.InstallerPath << " into " << request.Folder << "\n"
-      << "mksfx: directory macros land in " << host::HostPath("C:\\WINDOWS") << " (%WinDir%), "
-      << host::HostPath("C:") << " (%WinRoot%), " << host::HostPath("C:\\WINDOWS\\SYSTEM")
-      << " (%SystemDir%, %Search%) and " << host::HostPath("C:\\TEMP") << " (%WORK%)\n";
+  out << "mksfx: extracting " << Printable(request.InstallerPath) << " into " << Printable(request.Folder) << "\n"
+      << "mksfx: directory macros land in " << Printable(host::HostPath("C:\\WINDOWS")) << " (%WinDir%), "
+      << Printable(host::HostPath("C:")) << " (%WinRoot%), " << Printable(host::HostPath("C:\\WINDOWS\\SYSTEM"))
+      << " (%SystemDir%, %Search%) and " << Printable(host::HostPath("C:\\TEMP")) << " (%WORK%)\n";
   const int status = RunGuarded(ScanAndExtract);
   if (counts.QuestionRefused) {
     err << "mksfx: nothing was extracted\n";
     return 1;
   }
   if (status != 0) return status;
-  ReportCommand(request.Folder, out);
+  if (host::RefusalCount() != 0) return 1;
+  ReportCommand(session, request.Folder, out);
   const uint32_t written = host::CreatedFileCount();
   out << "mksfx: done: " << counts.Entries << (counts.Entries == 1 ? " entry, " : " entries, ") << written
       << (written == 1 ? " file written" : " files written") << "\n";
   return 0;
 }
 
-int RunTest(const std::string& installerPath, std::ostream& out, std::ostream& err) {
-  HostSession session(installerPath);
+int RunTest(const std::string& installerPath, std::optional<uint32_t> codePage, std::ostream& out, std::ostream& err) {
+  const uint32_t sessionCodePage = ReadInstallerIdentity(installerPath, codePage).CodePage;
+  HostSession session(installerPath, sessionCodePage);
   host::DiscardOutput(true);
   ExtractRequest answers;
   answers.AnswerYes = true;
   RunCounts counts;
-  AnswerMessages(answers, counts, err);
+  AnswerMessages(session, answers, counts, err);
   host::SetLabelHook([&counts](int controlId, const char*) {
     if (controlId == FileLabel) ++counts.Entries;
   });
   const int status = RunGuarded(ScanAndExtract);
   if (status != 0) {
-    err << "mksfx: " << installerPath << " is damaged\n";
+    err << "mksfx: " << Printable(installerPath) << " is damaged\n";
     return status;
   }
-  out << "mksfx: " << installerPath << ": " << counts.Entries << (counts.Entries == 1 ? " entry" : " entries")
-      << " decoded, every crc matches"
+  out << "mksfx: " << Printable(installerPath) << ": " << counts.Entries
+      << (counts.Entries == 1 ? " entry" : " entries") << " decoded, every crc matches"
       << ((Work->Settings.SettingsFlags & FlagCheckWord) != 0 ? ", the check word matches" : ", no check word")
       << "\n";
   return 0;

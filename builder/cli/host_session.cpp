@@ -1,23 +1,38 @@
-// Runs the stub's own core on the host for one installer: a fresh work area, the POSIX platform set up,
-// the process end turned into a status the command returns.
+// Runs the stub's own core on the host for one installer: a fresh work area, the POSIX platform set up to read
+// strictly, the process end turned into a status the command returns, and the installer's words for a terminal.
 #include "cli/host_session.h"
 
-#include "common/text.h"
+#include <string_view>
+
+#include "package/printable.h"
+#include "platform/code_page.h"
 #include "platform/posix/host_control.h"
+#include "platform/posix/host_state.h"
 
 namespace {
+
 [[noreturn]] void ThrowAbort(int status) { throw CoreAborted(status); }
+
+// Whether text begins with path in double quotes; an empty path names nothing.
+bool NamesInFront(std::string_view text, std::string_view path) {
+  return !path.empty() && text.size() >= path.size() + 2 && text[0] == '"' && text.substr(1, path.size()) == path &&
+         text[path.size() + 1] == '"';
+}
+
 }  // namespace
 
-HostSession::HostSession(const std::string& installerPath) : Area(std::make_unique<WorkArea>()), Previous(Work) {
+HostSession::HostSession(const std::string& installerPath, uint32_t codePage)
+    : InstallerPath(installerPath), CodePage(codePage), Area(std::make_unique<WorkArea>()), Previous(Work) {
   host::Reset();
   host::SetModulePath(installerPath);
+  host::SetCodePage(codePage);
   host::SetWindowsDirectory("C:\\WINDOWS");
   host::SetSystemDirectory("C:\\WINDOWS\\SYSTEM");
   host::SetCurrentDirectory("C:\\");
   host::SetEnvironmentValue("TEMP", "C:\\TEMP");
   host::ClearEnvironmentValue("TMP");
   host::SetEndProcessHook(ThrowAbort);
+  host::SetStrictReading(true);
   Work = Area.get();
   RunningOnWin32s = false;
   CheckAccumulator = 0;
@@ -31,3 +46,20 @@ HostSession::~HostSession() {
   Work = Previous;
   host::Reset();
 }
+
+std::string HostSession::Worded(const std::string& text) const {
+  std::string_view named;
+  std::string here;
+  if (NamesInFront(text, Work->OutputPath)) {
+    named = Work->OutputPath;
+    here = host::HostPath(Work->OutputPath);
+  } else if (NamesInFront(text, Work->ModulePath)) {
+    named = Work->ModulePath;
+    here = InstallerPath;
+  } else {
+    return Shown(text);
+  }
+  return Printable("\"" + here + CodePageToHost(text.substr(named.size() + 1), CodePage));
+}
+
+std::string HostSession::Shown(std::string_view bytes) const { return Printable(CodePageToHost(bytes, CodePage)); }

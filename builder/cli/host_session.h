@@ -1,9 +1,11 @@
-// Runs the stub's own core on the host for one installer: a fresh work area, the POSIX platform set up,
-// the process end turned into a status the command returns.
+// Runs the stub's own core on the host for one installer: a fresh work area, the POSIX platform set up to read
+// strictly, the process end turned into a status the command returns, and the installer's words for a terminal.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "state/work_area.h"
 
@@ -18,14 +20,24 @@ struct CoreAborted : std::exception {
 // afterwards), the host platform's settings and hooks (reset), and whatever an aborted walk left open.
 class HostSession {
  public:
-  // Makes installerPath the program's own file; Windows directories are those of a machine laid out as
-  // C:\WINDOWS with TEMP at C:\TEMP, so that directory macros resolve the same way on every host.
-  explicit HostSession(const std::string& installerPath);
+  // Makes installerPath the program's own file, read strictly (ReadingStrictly), whose names and texts are in
+  // codePage; Windows directories are those of a machine laid out as C:\WINDOWS with TEMP at C:\TEMP, so that
+  // directory macros resolve the same way on every host.
+  HostSession(const std::string& installerPath, uint32_t codePage);
   ~HostSession();
   HostSession(const HostSession&) = delete;
   HostSession& operator=(const HostSession&) = delete;
 
+  // A message of the installer's as the host shows it: a file it names in front ("path" message) named where it
+  // lies on this machine (the output file, or the installer itself, whatever its path's length), the rest in host
+  // text, and control bytes escaped.
+  std::string Worded(const std::string& text) const;
+  // A text of the installer's (a name, a title, the command) in host text with control bytes escaped.
+  std::string Shown(std::string_view bytes) const;
+
  private:
+  std::string InstallerPath;
+  uint32_t CodePage;
   std::unique_ptr<WorkArea> Area;
   WorkArea* Previous;
 };

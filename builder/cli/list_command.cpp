@@ -1,4 +1,4 @@
-// `mksfx list`: an installer's settings and one line per entry, read by the stub's own header code.
+// `mksfx list`: an installer's settings, its identity and one line per entry, read by the stub's own header code.
 #include "cli/list_command.h"
 
 #include <cinttypes>
@@ -9,7 +9,10 @@
 #include "archive/entry_header.h"
 #include "archive/walk.h"
 #include "cli/host_session.h"
+#include "cli/installer_identity.h"
 #include "format/crc16.h"
+#include "identity/code_page_names.h"
+#include "package/printable.h"
 #include "platform/posix/host_control.h"
 #include "settings/settings.h"
 
@@ -23,19 +26,53 @@ std::string Printf(const char* format, auto... values) {
 
 std::string YesNo(bool on) { return on ? "on" : "off"; }
 
-void ListSettings(const std::string& installerPath, std::ostream& out) {
+void ListSettings(const HostSession& session, const std::string& installerPath, std::ostream& out) {
   const SettingsBlock& settings = Work->Settings;
   const uint8_t flags = settings.SettingsFlags;
-  out << "installer:       " << installerPath << "\n"
+  out << "installer:       " << Printable(installerPath) << "\n"
       << "archive offset:  " << settings.ArchiveOffset << "\n"
-      << "window title:    \"" << Work->WindowTitle << "\"\n"
-      << "install title:   \"" << Work->InstallTitle << "\"\n"
-      << "directory:       \"" << settings.InstallDir << "\"\n"
-      << "command:         \"" << settings.Command << "\"\n"
+      << "window title:    \"" << session.Shown(Work->WindowTitle) << "\"\n"
+      << "install title:   \"" << session.Shown(Work->InstallTitle) << "\"\n"
+      << "directory:       \"" << session.Shown(settings.InstallDir) << "\"\n"
+      << "command:         \"" << session.Shown(settings.Command) << "\"\n"
       << "auto start:      " << YesNo(flags & FlagAutoStart) << "\n"
       << "overwrite:       " << YesNo(flags & FlagOverwriteWithoutAsking) << " (without asking)\n"
       << "skip not older:  " << YesNo((flags & FlagNoSkipNotOlder) == 0) << "\n"
       << "restore attrs:   " << YesNo(settings.RestoreAttributes != 0) << "\n";
+}
+
+std::string CodePageSource(const InstallerIdentityReading& reading) {
+  if (reading.CodePageGiven) return "given with --codepage";
+  if (reading.Identity && reading.Identity->RecordedCodePage) return "recorded in the installer";
+  if (reading.CodePage == CodePageUtf8) return "the manifest's active code page";
+  return "the default: the installer records none";
+}
+
+// The manifest's execution level, the version information and the program icon's images.
+void ListIdentity(const InstallerIdentityReading& reading, std::ostream& out) {
+  out << "code page:       " << CodePageName(reading.CodePage) << " (" << CodePageSource(reading) << ")\n";
+  if (!reading.Identity) {
+    out << "identity:        unreadable: " << Printable(reading.Problem) << "\n";
+    return;
+  }
+  const InstallerIdentity& identity = *reading.Identity;
+  out << "execution level: "
+      << (!identity.Manifest ? "none (no manifest)"
+          : identity.Manifest->ExecutionLevel.empty() ? "none (the manifest asks for none)"
+                                                     : Printable(identity.Manifest->ExecutionLevel))
+      << "\n";
+  if (identity.Version) {
+    out << "version:         file " << DottedVersion(identity.Version->FileVersion) << ", product "
+        << DottedVersion(identity.Version->ProductVersion) << "\n";
+    for (const VersionString& entry : identity.Version->Strings)
+      out << Printf("  %-18s", (Printable(entry.Key) + ":").c_str()) << "\"" << Printable(Utf16ToHost(entry.Value)) << "\"\n";
+  } else {
+    out << "version:         none\n";
+  }
+  std::string icon;
+  for (const IconGroupEntry& image : identity.Icon)
+    icon += (icon.empty() ? "" : ", ") + Printf("%ux%u %u-bit", image.Width, image.Height, image.BitCount);
+  out << "icon:            " << (icon.empty() ? "none" : icon) << "\n";
 }
 
 std::string TimeText(uint32_t unixSeconds) {
@@ -56,7 +93,7 @@ std::string AttributeText(uint16_t attributes) {
   return text;
 }
 
-std::string EntryLine() {
+std::string EntryLine(const HostSession& session) {
   const uint8_t* header = Work->HeaderBuffer;
   const uint32_t packed = ReadU32(header + CompressedSizeOffset);
   const uint32_t size = ReadU32(header + UncompressedSizeOffset);
@@ -64,11 +101,11 @@ std::string EntryLine() {
   return Printf("%.5s %10" PRIu32 " %10" PRIu32 " %s  %s  %s  %04X  ", reinterpret_cast<const char*>(header) + 2,
                 packed, size, ratio.c_str(), TimeText(Work->WriteTime).c_str(),
                 AttributeText(Work->EntryAttributes).c_str(), ReadU16(header + DataCrcOffset)) +
-         Work->EntryName;
+         session.Shown(Work->EntryName);
 }
 
 // Lists the headers as the walk reads them, passing over every entry's data; false after a report.
-bool ListEntries(std::ostream& out) {
+bool ListEntries(const HostSession& session, std::ostream& out) {
   if (!OpenArchive()) return false;
   ReadCheckWord();
   BuildCrcTable(Work->CrcTable);
@@ -77,7 +114,7 @@ bool ListEntries(std::ostream& out) {
   unsigned entries = 0;
   HeaderResult result;
   while ((result = ReadEntryHeader()) == HeaderResult::Entry) {
-    out << EntryLine() << "\n";
+    out << EntryLine(session) << "\n";
     checkWord ^= ReadU16(Work->HeaderBuffer + DataCrcOffset);
     ++entries;
     if (!SkipEntryData()) return false;
@@ -96,14 +133,16 @@ bool ListEntries(std::ostream& out) {
 
 }  // namespace
 
-int RunList(const std::string& installerPath, std::ostream& out, std::ostream& err) {
-  HostSession session(installerPath);
-  host::SetMessageHook([&err](const host::RecordedMessage& message) {
-    err << "mksfx: " << message.text << "\n";
+int RunList(const std::string& installerPath, std::optional<uint32_t> codePage, std::ostream& out, std::ostream& err) {
+  const InstallerIdentityReading identity = ReadInstallerIdentity(installerPath, codePage);
+  HostSession session(installerPath, identity.CodePage);
+  host::SetMessageHook([&session, &err](const host::RecordedMessage& message) {
+    err << "mksfx: " << session.Worded(message.text) << "\n";
     return MessageAnswer::Ok;
   });
   GetModulePath(nullptr, Work->ModulePath, sizeof Work->ModulePath);
   ReadSettings();
-  ListSettings(installerPath, out);
-  return ListEntries(out) ? 0 : 1;
+  ListSettings(session, installerPath, out);
+  ListIdentity(identity, out);
+  return ListEntries(session, out) ? 0 : 1;
 }

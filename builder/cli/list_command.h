@@ -1,7 +1,10 @@
-// `mksfx list`: an installer's settings and one line per entry, read by the stub's own header code.
+// `mksfx list`: an installer's settings, its identity and one line per entry, read by the stub's own header code.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
-// Returns the exit status: 0 when every header was read to the end of the archive, 1 after a fault.
-int RunList(const std::string& installerPath, std::ostream& out, std::ostream& err);
+// Returns the exit status: 0 when every header was read to the end of the archive, 1 after a fault. Names and
+// texts are shown from codePage when given, else from the one the installer records.
+int RunList(const std::string& installerPath, std::optional<uint32_t> codePage, std::ostream& out, std::ostream& err);

@@ -3,11 +3,18 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
+#include "archive/entry_header.h"
+#include "format/crc16.h"
 #include "format/format.h"
 #include "package/folder_scan.h"
+#include "package/printable.h"
+#include "package/windows_names.h"
+#include "state/work_area.h"
 
 namespace {
 
@@ -196,14 +203,65 @@ bool AtEnd(const Bytes& archive, size_t position) {
          archive[position + HeaderLevelOffset] != 2;
 }
 
+// The installer's own check of every header, each on a copy in a work area of its own, so that no installer
+// made of the archive fails its own test with "Bad header".
+void CheckAsTheInstallerDoes(const ImportedArchive& imported, const std::vector<size_t>& offsets) {
+  struct OwnWorkArea {
+    std::unique_ptr<WorkArea> Area = std::make_unique<WorkArea>();
+    WorkArea* Previous = Work;
+    OwnWorkArea() { Work = Area.get(); }
+    ~OwnWorkArea() { Work = Previous; }
+  } own;
+  BuildCrcTable(Work->CrcTable);
+  for (size_t i = 0; i < imported.Headers.size(); ++i) {
+    const ParsedEntry& entry = imported.Headers[i];
+    const std::string name = entry.DirName + entry.FileName;
+    if (name.size() > MaxEntryNameLength)
+      FailAtEntry(offsets[i], name, "directory and file name are " + std::to_string(name.size()) +
+                                        " bytes together, more than the " + std::to_string(MaxEntryNameLength) +
+                                        " the installer holds");
+    Bytes header(imported.Entries.begin() + static_cast<std::ptrdiff_t>(entry.Offset),
+                 imported.Entries.begin() + static_cast<std::ptrdiff_t>(entry.Offset + entry.HeaderSize));
+    if (!TakeEntryHeader(header.data(), entry.HeaderSize))
+      FailAtEntry(offsets[i], name, "the installer would take it for a bad header");
+  }
+}
+
+// Every name on the way to each entry must be one Windows can create as it stands, and no two names in one folder
+// may differ only in case, or the second entry would land on the first.
+void CheckNamesForWindows(const ImportedArchive& imported, const std::vector<size_t>& offsets) {
+  std::map<std::string, std::string> seen;  // each path so far in folded case, and as it was
+  for (size_t i = 0; i < imported.Headers.size(); ++i) {
+    const std::string name = imported.Headers[i].DirName + imported.Headers[i].FileName;
+    const std::string separated = WithSeparatorBytes(name);
+    std::string path;
+    for (size_t start = 0; start < separated.size();) {
+      size_t end = separated.find(static_cast<char>(DirSeparatorByte), start);
+      if (end == std::string::npos) end = separated.size();
+      const std::string part = separated.substr(start, end - start);
+      start = end + 1;
+      if (part.empty()) continue;
+      if (const std::optional<std::string> problem = WindowsNameProblem(part))
+        FailAtEntry(offsets[i], name, "the name " + Printable(part) + " " + *problem);
+      path += (path.empty() ? "" : "/") + part;
+      const auto [other, added] = seen.emplace(FoldedCase(path), path);
+      if (!added && other->second != path)
+        FailAtEntry(offsets[i], name, "the name " + Printable(path) + " differs from " + Printable(other->second) +
+                                          " only in the case of letters; Windows takes them for one");
+    }
+  }
+}
+
 }  // namespace
 
 ImportedArchive ImportArchive(const Bytes& archive) {
   ImportedArchive imported;
+  std::vector<size_t> offsets;  // of each entry in the archive given, for messages
   size_t position = 0;
   while (!AtEnd(archive, position)) {
     if (archive.size() - position <= HeaderLevelOffset)
       FailAtHeader(position, "header cut short by the end of the archive");
+    offsets.push_back(position);
     const uint8_t level = archive[position + HeaderLevelOffset];
     if (level == 2) {
       const ParsedEntry entry = ReadLevel2Header(archive, position);
@@ -220,5 +278,7 @@ ImportedArchive ImportArchive(const Bytes& archive) {
   }
   // Read back as the installer will read it, which also checks every converted header.
   imported.Headers = ReadArchiveHeaders(imported.Entries);
+  CheckAsTheInstallerDoes(imported, offsets);
+  CheckNamesForWindows(imported, offsets);
   return imported;
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "format/format.h"
+#include "package/printable.h"
 
 namespace {
 
@@ -36,28 +37,11 @@ size_t ReadExtensions(const uint8_t* header, size_t headerSize, size_t offset, P
   }
 }
 
-// Bytes that a message could not show are written as \xNN.
-std::string Shown(const std::string& text) {
-  static const char Digits[] = "0123456789ABCDEF";
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
-      shown += c;
-    } else {
-      shown += "\\x";
-      shown += Digits[byte >> 4];
-      shown += Digits[byte & 0x0F];
-    }
-  }
-  return shown;
-}
-
 std::string ShownEntryName(const std::string& name) {
   std::string slashed = name;
   for (char& c : slashed)
     if (static_cast<uint8_t>(c) == DirSeparatorByte) c = '/';
-  return "\"" + Shown(slashed) + "\"";
+  return "\"" + Printable(slashed) + "\"";
 }
 
 }  // namespace
@@ -76,7 +60,7 @@ bool InstallerReadsMethod(const std::string& methodId) {
 }
 
 std::string MethodRefusal(const std::string& methodId) {
-  return "method " + Shown(methodId) + " is not one the installer can extract (-lh0-, -lh4- to -lh7-, -lhd-)";
+  return "method " + Printable(methodId) + " is not one the installer can extract (-lh0-, -lh4- to -lh7-, -lhd-)";
 }
 
 ParsedEntry ReadLevel2Header(const Bytes& archive, size_t position) {

@@ -7,9 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <utility>
+
+#include "identity/code_page_names.h"
+#include "platform/code_page.h"
+#include "package/windows_names.h"
 
 namespace {
 
@@ -28,14 +33,26 @@ struct stat StatOf(const std::string& path) {
   return info;
 }
 
-// Names become archive bytes unchanged; bytes the stub reads as separators would split them.
-void CheckName(const std::string& path, const std::string& name) {
-  if (name.find(Separator) != std::string::npos || name.find('\\') != std::string::npos)
-    Fail(path, "name holds a backslash or the byte 0xFF, which the archive uses as separators");
+// A name in the installer's code page, one that Windows can create as it stands; a byte the stub reads as a
+// separator would split it. The trail byte of a double-byte character is no separator (and never 0xFF).
+std::string StoredName(const std::string& path, const std::string& name, uint32_t codePage,
+                       const LeadByteSet& leadBytes) {
+  if (const std::optional<std::string> problem = WindowsNameProblem(name)) Fail(path, "the name " + *problem);
+  const std::optional<std::string> stored = HostToCodePage(name, codePage);
+  if (!stored) Fail(path, "the name " + CannotHoldText(name, codePage));
+  for (size_t i = 0; i < stored->size(); ++i) {
+    const uint8_t byte = static_cast<uint8_t>((*stored)[i]);
+    if (byte == static_cast<uint8_t>(Separator) || byte == '\\')
+      Fail(path, "name holds a backslash or the byte 0xFF, which the archive uses as separators");
+    if (leadBytes[byte]) ++i;
+  }
+  return *stored;
 }
 
 class Scanner {
  public:
+  explicit Scanner(uint32_t codePage) : CodePage(codePage), LeadBytes(LeadBytesOf(codePage)) {}
+
   std::vector<SourceItem> Items;
 
   void AddPath(const PathArgument& argument) {
@@ -54,12 +71,15 @@ class Scanner {
   }
 
  private:
-  std::set<std::string> Names;
+  uint32_t CodePage;
+  LeadByteSet LeadBytes;
+  // The entries' names in folded case, each with the name as it is and the path it came from.
+  std::map<std::string, std::pair<std::string, std::string>> Names;
   std::vector<std::pair<dev_t, ino_t>> OpenFolders;  // the folders being walked, to refuse a link loop
 
-  void AddItem(const std::string& source, const std::string& dirName, const std::string& name,
+  void AddItem(const std::string& source, const std::string& dirName, const std::string& hostName,
                const struct stat& info) {
-    CheckName(source, name);
+    const std::string name = StoredName(source, hostName, CodePage, LeadBytes);
     // "!" and "$" at the top are read by the stub as the question and the setup script.
     if (dirName.empty() && !S_ISDIR(info.st_mode) && (name == "!" || name == "$"))
       Fail(source, "the names \"!\" and \"$\" are reserved for --question and --script");
@@ -71,7 +91,11 @@ class Scanner {
     item.FileName = item.IsDirectory ? "" : name;
     if (item.DirName.size() + item.FileName.size() > MaxEntryNameLength)
       Fail(source, "entry name longer than " + std::to_string(MaxEntryNameLength) + " bytes");
-    if (!Names.insert(item.DirName + item.FileName).second) Fail(source, "a second entry with the same name");
+    // Windows takes names that differ only in case for one: the second would replace the first.
+    const std::string entryName = item.DirName + item.FileName;
+    const auto [other, added] = Names.emplace(FoldedCase(entryName), std::pair{entryName, source});
+    if (!added && other->second.first == entryName) Fail(source, "a second entry with the same name");
+    if (!added) Fail(source, "a name that differs from " + other->second.second + "'s only in the case of letters");
     if (!item.IsDirectory) item.Size = static_cast<uint64_t>(info.st_size);
     if (item.Size > MaxEntryFileSize) Fail(source, "file larger than 4 GiB - 1 bytes, which an entry cannot hold");
     item.ModifiedSeconds = UnixSecondsOf(source, info.st_mtim);
@@ -125,8 +149,8 @@ std::string JoinPath(const std::string& base, const std::string& path) {
   return base + "/" + path;
 }
 
-std::vector<SourceItem> ScanPaths(const std::vector<PathArgument>& paths) {
-  Scanner scanner;
+std::vector<SourceItem> ScanPaths(const std::vector<PathArgument>& paths, uint32_t codePage) {
+  Scanner scanner(codePage);
   for (const PathArgument& argument : paths) scanner.AddPath(argument);
   return std::move(scanner.Items);
 }

@@ -1,4 +1,5 @@
-// Makes an installer file: the stub copied, its settings block filled in, the archive appended, all or nothing.
+// Makes an installer file: the stub copied, its settings block filled in, the archive appended, the PE checksum
+// set, all or nothing.
 #include "package/installer.h"
 
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "identity/pe_image.h"
 
 namespace {
 
@@ -42,6 +45,13 @@ void WriteAll(int file, const uint8_t* data, size_t length, const std::string& o
   }
 }
 
+bool FitsStubLength(uint64_t length) { return length >= StubMinimumLength && length <= INT32_MAX; }
+
+std::string StubLengthProblem(uint64_t length) {
+  return "the stub is " + std::to_string(length) + " bytes; it must hold the settings block (at least " +
+         std::to_string(StubMinimumLength) + " bytes) and its length must fit a signed 32-bit archive offset";
+}
+
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -70,9 +80,7 @@ Bytes EncodeSettingsBlock(const SettingsBlock& block) {
   return out;
 }
 
-InstallerWriter::InstallerWriter(const std::string& stubPath, const std::string& outputPath,
-                                 const InstallerSettings& settings)
-    : OutputPath(outputPath) {
+Bytes ReadStub(const std::string& stubPath) {
   const int stub = open(stubPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (stub < 0) FailOn(stubPath, "cannot open the stub");
   struct stat stubStat {};
@@ -81,61 +89,58 @@ InstallerWriter::InstallerWriter(const std::string& stubPath, const std::string&
     errno = EINVAL;
     FailOn(stubPath, "the stub is not a regular file");
   }
-  StubLength = static_cast<uint64_t>(stubStat.st_size);
-  if (StubLength < StubMinimumLength || StubLength > INT32_MAX) {
+  const uint64_t length = static_cast<uint64_t>(stubStat.st_size);
+  if (!FitsStubLength(length)) {
     close(stub);
-    throw std::runtime_error(stubPath + ": the stub is " + std::to_string(StubLength) + " bytes; it must hold the " +
-                             "settings block (at least " + std::to_string(StubMinimumLength) +
-                             " bytes) and its length must fit a signed 32-bit archive offset");
+    throw std::runtime_error(stubPath + ": " + StubLengthProblem(length));
   }
+  Bytes bytes(length);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = read(stub, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      const int error = errno;
+      close(stub);
+      errno = error;
+      if (got < 0) FailOn(stubPath, "cannot read the stub");
+      throw std::runtime_error(stubPath + ": the stub changed while it was read");
+    }
+    done += static_cast<size_t>(got);
+  }
+  close(stub);
+  return bytes;
+}
 
+InstallerWriter::InstallerWriter(const Bytes& stub, const std::string& outputPath, const InstallerSettings& settings)
+    : OutputPath(outputPath), StubLength(stub.size()) {
+  if (!FitsStubLength(StubLength)) throw std::runtime_error(outputPath + ": " + StubLengthProblem(StubLength));
   // Settings first: a field that does not fit must fail before any file is created.
-  SettingsBlock block{};
+  const Bytes block = EncodeSettingsBlock(MakeSettingsBlock(settings, static_cast<int32_t>(StubLength)));
   try {
-    block = MakeSettingsBlock(settings, static_cast<int32_t>(StubLength));
-  } catch (...) {
-    close(stub);
-    throw;
+    CheckSumOffset = ParsePeImage(stub).CheckSumOffset();
+  } catch (const std::runtime_error&) {
+    // Not every stub is a PE image the builder can read; such a one keeps its bytes as they are.
   }
 
   TempPath = FolderOf(outputPath) + "/.mksfx-XXXXXX";
   File = mkstemp(TempPath.data());
-  if (File < 0) {
-    close(stub);
-    FailOn(outputPath, "cannot create a temporary file beside it");
-  }
+  if (File < 0) FailOn(outputPath, "cannot create a temporary file beside it");
+  Cleanup = std::make_unique<InterruptCleanup>(TempPath);
   try {
     // mkstemp creates the file private; give it the permissions an ordinary new file gets.
     const mode_t mask = umask(0);
     umask(mask);
     if (fchmod(File, 0666 & ~mask) != 0) FailOn(outputPath, "cannot set the permissions of " + TempPath);
-
-    const Bytes encoded = EncodeSettingsBlock(block);
-    Bytes chunk(CopyChunk);
-    uint64_t copied = 0;
-    while (copied < StubLength) {
-      const ssize_t got = read(stub, chunk.data(), chunk.size());
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) FailOn(stubPath, "cannot read the stub");
-      if (got == 0) break;
-      const size_t kept = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(got), StubLength - copied));
-      // The block replaces the stub's bytes at offset 512 wherever the chunk overlaps it.
-      for (size_t i = 0; i < kept; ++i) {
-        const uint64_t at = copied + i;
-        if (at >= SettingsBlockOffset && at < StubMinimumLength) chunk[i] = encoded[at - SettingsBlockOffset];
-      }
-      WriteAll(File, chunk.data(), kept, outputPath, TempPath);
-      copied += kept;
-    }
-    if (copied != StubLength) throw std::runtime_error(stubPath + ": the stub changed while it was copied");
+    WriteAll(File, stub.data(), SettingsBlockOffset, outputPath, TempPath);
+    WriteAll(File, block.data(), block.size(), outputPath, TempPath);
+    WriteAll(File, stub.data() + StubMinimumLength, stub.size() - StubMinimumLength, outputPath, TempPath);
     Written = StubLength;
   } catch (...) {
-    close(stub);
     close(File);
     unlink(TempPath.c_str());
     throw;
   }
-  close(stub);
 }
 
 InstallerWriter::~InstallerWriter() {
@@ -155,18 +160,36 @@ void InstallerWriter::PatchArchive(uint64_t archivePosition, const Bytes& data) 
     FailOn(OutputPath, "cannot write " + TempPath);
 }
 
+void InstallerWriter::WriteCheckSum(uint32_t offset) {
+  PeChecksum sum(offset);
+  Bytes chunk(CopyChunk);
+  for (uint64_t at = 0; at < Written;) {
+    const ssize_t got = pread(File, chunk.data(), std::min<uint64_t>(chunk.size(), Written - at), static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) FailOn(OutputPath, "cannot read back " + TempPath);
+    sum.Add({chunk.data(), static_cast<size_t>(got)});
+    at += static_cast<uint64_t>(got);
+  }
+  uint8_t value[4];
+  WriteU32(value, sum.Value());
+  if (pwrite(File, value, sizeof value, offset) != static_cast<ssize_t>(sizeof value))
+    FailOn(OutputPath, "cannot write " + TempPath);
+}
+
 void InstallerWriter::Commit() {
+  if (CheckSumOffset) WriteCheckSum(*CheckSumOffset);
   if (fsync(File) != 0) FailOn(OutputPath, "cannot flush " + TempPath);
   const int file = File;
   File = -1;
   if (close(file) != 0) FailOn(OutputPath, "cannot close " + TempPath);
   if (rename(TempPath.c_str(), OutputPath.c_str()) != 0) FailOn(OutputPath, "cannot replace");
   Committed = true;
+  Cleanup.reset();
 }
 
 void WriteInstaller(const std::string& stubPath, const std::string& outputPath, const InstallerSettings& settings,
                     const Bytes& archive) {
-  InstallerWriter writer(stubPath, outputPath, settings);
+  InstallerWriter writer(ReadStub(stubPath), outputPath, settings);
   writer.Append(archive);
   writer.Commit();
 }

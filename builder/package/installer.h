@@ -1,9 +1,13 @@
-// Makes an installer file: the stub copied, its settings block filled in, the archive appended, all or nothing.
+// Makes an installer file: the stub copied, its settings block filled in, the archive appended, the PE checksum
+// set, all or nothing.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "format/format.h"
+#include "package/interrupt_cleanup.h"
 #include "package/lzh_writer.h"
 
 // The settings a user chooses; the archive offset is the installer writer's business.
@@ -21,14 +25,19 @@ SettingsBlock MakeSettingsBlock(const InstallerSettings& settings, int32_t archi
 // The block's 603 bytes as they stand in the file (integers little-endian).
 Bytes EncodeSettingsBlock(const SettingsBlock& block);
 
+// The stub file's bytes; throws std::runtime_error naming it when it cannot be read, is not a regular file, or is
+// too short for the settings block or too long for a signed 32-bit archive offset.
+Bytes ReadStub(const std::string& stubPath);
+
 // Writes into a temporary file beside the output and renames it over the output on Commit; a writer destroyed
-// without Commit removes its temporary file. Every failure throws std::runtime_error naming the stub or the output
-// (with the temporary file it was writing).
+// without Commit removes its temporary file, and so does SIGINT, SIGTERM or SIGHUP while it lives. Every failure
+// throws std::runtime_error naming the output (with the temporary file it was writing).
 class InstallerWriter {
  public:
-  // Copies the stub, writes the settings block at offset 512 with ArchiveOffset = the stub's length; the
-  // archive's bytes then follow through Append.
-  InstallerWriter(const std::string& stubPath, const std::string& outputPath, const InstallerSettings& settings);
+  // Writes the stub with the settings block at offset 512 and ArchiveOffset = the stub's length; the archive's
+  // bytes then follow through Append. Throws std::invalid_argument, before any file is made, for a setting that
+  // does not fit.
+  InstallerWriter(const Bytes& stub, const std::string& outputPath, const InstallerSettings& settings);
   ~InstallerWriter();
   InstallerWriter(const InstallerWriter&) = delete;
   InstallerWriter& operator=(const InstallerWriter&) = delete;
@@ -40,15 +49,20 @@ class InstallerWriter {
   const std::string& Output() const { return OutputPath; }
   uint64_t ArchiveOffset() const { return StubLength; }
   uint64_t Size() const { return Written; }
+  // Sets the checksum of a PE stub's optional header over the whole installer, then puts it in place.
   void Commit();
 
  private:
   std::string OutputPath;
   std::string TempPath;
   int File = -1;
+  std::unique_ptr<InterruptCleanup> Cleanup;
   uint64_t StubLength = 0;
   uint64_t Written = 0;
+  std::optional<uint32_t> CheckSumOffset;  // none when the stub is no PE image
   bool Committed = false;
+
+  void WriteCheckSum(uint32_t offset);
 };
 
 // The whole installer in one call.

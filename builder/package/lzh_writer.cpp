@@ -13,7 +13,6 @@ constexpr int64_t FileTimeUnixEpochSeconds = 11644473600;  // 1601-01-01 to 1970
 constexpr uint64_t FileTimeTicksPerSecond = 10000000;
 constexpr size_t MaxHeaderSize = 0xFFFF;
 constexpr size_t CrcDataSize = 2;
-constexpr size_t AttributesDataSize = 2;
 
 void AppendU16(Bytes& out, uint16_t value) {
   out.push_back(static_cast<uint8_t>(value));

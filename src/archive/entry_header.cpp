@@ -102,7 +102,18 @@ bool AssembleEntryName() {
 
 HeaderResult ReadEntryHeader() {
   uint8_t sizeField[2];
-  if (ReadFile(Work->ArchiveFile, sizeField, sizeof sizeField) != 2) return HeaderResult::End;
+  const int32_t got = ReadFile(Work->ArchiveFile, sizeField, sizeof sizeField);
+  if (got != 2) {
+    // The installer takes the end of its file for the end of the archive; read strictly, an archive ends with
+    // its end marker, at least one zero byte, and one without it was cut short.
+    if (!ReadingStrictly() || (got == 1 && sizeField[0] == 0)) return HeaderResult::End;
+    if (got < 0) {
+      ReportReadError();
+    } else {
+      ReportUnexpectedEof();
+    }
+    return HeaderResult::Failed;
+  }
   const int16_t size = static_cast<int16_t>(ReadU16(sizeField));
   if (size == 0) return HeaderResult::End;
   uint8_t* header = size < 0 ? nullptr : static_cast<uint8_t*>(AllocateZeroed(static_cast<uint32_t>(size)));
@@ -113,16 +124,19 @@ HeaderResult ReadEntryHeader() {
   }
   Work->HeaderBuffer = header;
   const uint32_t headerSize = static_cast<uint32_t>(size);
-  if (headerSize < FixedHeaderSize) {
-    ReportBadHeader();
-    return HeaderResult::Failed;
+  // A header shorter than its fixed part could not even hold the size field written back into it.
+  if (headerSize >= FixedHeaderSize) {
+    WriteU16(header, static_cast<uint16_t>(size));
+    const int32_t rest = static_cast<int32_t>(headerSize - 2);
+    if (ReadFile(Work->ArchiveFile, header + 2, headerSize - 2) == rest && TakeEntryHeader(header, headerSize))
+      return HeaderResult::Entry;
   }
-  WriteU16(header, static_cast<uint16_t>(size));
-  const int32_t rest = static_cast<int32_t>(headerSize - 2);
-  if (ReadFile(Work->ArchiveFile, header + 2, headerSize - 2) != rest || !MethodIsKnown(header)) {
-    ReportBadHeader();
-    return HeaderResult::Failed;
-  }
+  ReportBadHeader();
+  return HeaderResult::Failed;
+}
+
+bool TakeEntryHeader(uint8_t* header, uint32_t headerSize) {
+  if (!MethodIsKnown(header)) return false;
   Work->HeaderCrcField = nullptr;
   Work->DirNameLength = 0;
   Work->FileNameLength = 0;
@@ -130,9 +144,5 @@ HeaderResult ReadEntryHeader() {
   Work->WriteTime = ReadU32(header + TimeStampOffset);
   Work->CreationTime = Work->WriteTime;
   Work->AccessTime = Work->WriteTime;
-  if (!WalkExtendedHeaders(header, headerSize) || !HeaderCrcMatches(header, headerSize) || !AssembleEntryName()) {
-    ReportBadHeader();
-    return HeaderResult::Failed;
-  }
-  return HeaderResult::Entry;
+  return WalkExtendedHeaders(header, headerSize) && HeaderCrcMatches(header, headerSize) && AssembleEntryName();
 }

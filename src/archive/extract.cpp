@@ -65,10 +65,13 @@ void SetEntryTimes() {
   SetOutputFileTimes(w.OutputFile, creation, lastAccess, lastWrite);
 }
 
-// Ends the walk after a fault of the written file, which does not stay behind.
-bool RefuseWrittenFile(const char* message) {
-  DeleteFileAt(Work->OutputPath);
-  return ReportFailure(message, Work->OutputPath);
+// An entry whose existing file is kept. Where reading strictly, its data is decoded into nowhere rather than
+// skipped: an entry may match into what earlier entries left in the window, so every entry is decoded in order,
+// as the installer decodes them when it replaces files.
+bool PassOverEntryData() {
+  if (!ReadingStrictly()) return SkipEntryData();
+  Work->OutputFile = NoFile;
+  return DecodeEntryData();
 }
 
 }  // namespace
@@ -91,7 +94,7 @@ bool ExtractCurrentEntry() {
       w.ErrorFlag = 1;
       return false;
     }
-    if (answer == MessageAnswer::No) return SkipEntryData();
+    if (answer == MessageAnswer::No) return PassOverEntryData();
   }
   if (!directory) {
     w.OutputFile = CreateOutputFile(w.OutputPath);
@@ -107,8 +110,13 @@ bool ExtractCurrentEntry() {
   SetEntryTimes();
   const bool closed = CloseOutputFile(w.OutputFile);
   w.OutputFile = NoFile;
-  if (!closed) return RefuseWrittenFile(MsgCloseError);
-  if (w.RunningCrc != ReadU16(header + DataCrcOffset)) return RefuseWrittenFile(MsgCrcError);
+  const char* fault = !closed ? MsgCloseError : w.RunningCrc != ReadU16(header + DataCrcOffset) ? MsgCrcError : nullptr;
+  if (fault != nullptr) {
+    // A faulty file does not stay behind. A position that could not be reached has had its one message.
+    DeleteFileAt(w.OutputPath);
+    if (positioned) ReportFailure(fault, w.OutputPath);
+    return false;
+  }
   if (w.Settings.RestoreAttributes != 0) SetFileAttributesAt(w.OutputPath, w.EntryAttributes);
   return positioned;
 }

@@ -23,6 +23,11 @@ void AbortOnReadError() {
   FatalAbort(1);
 }
 
+void AbortPastData() {
+  ReportUnexpectedEof();
+  FatalAbort(1);
+}
+
 int32_t ReadInputByte(FileHandle file, uint32_t wanted) {
   WorkArea& w = *Work;
   if (w.InputPos >= InputBufferSize) {
@@ -43,7 +48,10 @@ void FillBits(uint8_t n) {
       if (byte < 0) AbortOnReadError();
       w.SubBitBuf = static_cast<uint8_t>(byte);
     } else {
+      // Beyond the entry's data the stream reads as zeros. The reader holds 16 + BitCount bits ahead of the
+      // decoder, at most 23 once it has fetched, so it is the third such byte that the decoder itself needs.
       w.SubBitBuf = 0;
+      if (ReadingStrictly() && ++w.BytesPastData == 3) AbortPastData();
     }
     w.BitCount = 8;
   }
@@ -64,6 +72,7 @@ BitStream LoadBitStream() {
   in.bits =
       (static_cast<BitWord>(w.BitBuf) << (WordBits - 16)) | (static_cast<BitWord>(w.SubBitBuf) << (WordBits - 24));
   in.count = 16 + w.BitCount;
+  if (ReadingStrictly()) in.count -= 8 * w.BytesPastData;  // the zeros taken beyond the data are no valid bits
   const uint32_t pos = w.InputPos < InputBufferSize ? w.InputPos : InputBufferSize;
   uint32_t inBuffer = InputBufferSize - pos;
   if (inBuffer > w.CompressedLeft) inBuffer = w.CompressedLeft;
@@ -86,6 +95,9 @@ void StoreBitStream(BitStream in) {
   w.BitBuf = PeekBits(in);
   w.SubBitBuf = static_cast<uint8_t>((in.bits >> (WordBits - 24)) & (0xFF00u >> bitCount));
   w.BitCount = bitCount;
+  // FillBits holds 16 + bitCount bits; those beyond the count valid here are zeros from past the data, whole
+  // bytes: 1 for a count of 8 to 15, 2 for 0 to 7 (a count below 0 has ended the run).
+  if (ReadingStrictly()) w.BytesPastData = in.count < 16 ? static_cast<uint8_t>(2 - (in.count >> 3)) : 0;
   w.CompressedLeft = in.beyond + static_cast<uint32_t>(in.end - in.next);
   // An empty buffer is kept as InputBufferSize or above, as the walk left it, when nothing was taken.
   if (in.next != w.InputBuffer + InputBufferSize || w.InputPos < InputBufferSize)
@@ -105,8 +117,12 @@ BitStream RefillBitStream(BitStream in) {
     }
     if (in.count >= 16) return in;
     if (in.next == in.end && in.beyond == 0) {
-      // Past the entry's end the stream reads as zeros; keep the count bounded and its value mod 8.
-      if (in.count < 0) in.count = (in.count & 7) - 8;
+      // Past the entry's end the stream reads as zeros; a count below 0 means the decoder has taken bits that
+      // are not there. Keep the count bounded and its value mod 8.
+      if (in.count < 0) {
+        if (ReadingStrictly()) AbortPastData();
+        in.count = (in.count & 7) - 8;
+      }
       return in;
     }
     if (!RefillInputBuffer(Work->ArchiveFile, in.beyond)) AbortOnReadError();

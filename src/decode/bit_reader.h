@@ -15,6 +15,9 @@ void FillBits(uint8_t n);
 uint16_t GetBits(uint8_t n);
 // A failed or short read of the archive while decoding: "Read ERROR", then the process ends with status 1.
 [[noreturn]] void AbortOnReadError();
+// A stream that needs bits beyond its entry's data, where reading strictly: "Unexpeted EOF", then the process
+// ends with status 1.
+[[noreturn]] void AbortPastData();
 
 // The same reader held in registers for the decoder's symbol loop. LoadBitStream takes over the
 // WorkArea's reader state and StoreBitStream gives it back exactly as FillBits would have left it after

@@ -43,6 +43,7 @@ void StartDecoder(uint8_t digit) {
   w.BitBuf = 0;
   w.SubBitBuf = 0;
   w.BitCount = 0;
+  if (ReadingStrictly()) w.BytesPastData = 0;
   FillBits(16);
   w.BlockLeft = 0;
 }

@@ -1,6 +1,7 @@
 // The stored copy of -lh0- entries: the archive's bytes straight into the output sink, a window at a time.
 #include "decode/bit_reader.h"
 #include "decode/decoder.h"
+#include "format/format.h"
 #include "sink/sink.h"
 #include "state/work_area.h"
 
@@ -8,6 +9,8 @@
 void CopyStored(uint32_t size) {
   WorkArea& w = *Work;
   w.RunningCrc = 0;
+  // A copy longer than the entry's data would read on into the next entry.
+  if (ReadingStrictly() && size > ReadU32(w.HeaderBuffer + CompressedSizeOffset)) AbortPastData();
   uint32_t left = size;
   while (left > 0) {
     uint32_t chunk = left < WindowBytes ? left : WindowBytes;

@@ -85,6 +85,15 @@ bool GetFileTitleOf(const char* path, char* buffer, uint32_t capacity);
 // Nothing is reported: a command that cannot be started fails quietly.
 void StartCommand(WindowHandle owner, const char* program, const char* parameters, const char* directory);
 [[noreturn]] void EndProcess(int status);
+// True where the host tools read an installer from anywhere: there a stream that needs bits beyond its entry's
+// data and an archive without its end marker are damage, and an entry whose existing file is kept is still
+// decoded (into nowhere), so that every entry meets the window the installer would have left. The installer
+// trusts the archive it carries: its build (SFX_INSTALLER) leaves all of that out.
+#ifdef SFX_INSTALLER
+constexpr bool ReadingStrictly() { return false; }
+#else
+bool ReadingStrictly();
+#endif
 
 // ---- user interface ----
 enum class MessageStyle { Error, QuestionYesNo, QuestionYesNoCancel, Warning };

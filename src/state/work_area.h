@@ -40,6 +40,7 @@ struct WorkArea {
   uint8_t SubBitBuf;
   uint8_t BitCount;
   uint8_t CaptureMode;        // 0 drop, 1 ScratchText ("!"), 2 ScriptText ("$")
+  uint8_t BytesPastData;      // read strictly: zero bytes the reader has taken beyond the entry's data
   SettingsBlock Settings;
   uint8_t* HeaderBuffer;
   uint32_t CreationTime;

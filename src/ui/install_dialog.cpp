@@ -43,10 +43,16 @@ INT_PTR InitialiseDialog(HWND dialog) {
   CentreOnScreen(dialog);
   Work->Extracting = 0;
   Work->CancelRequested = 0;
-  ProgramIcon = LoadIconA(static_cast<HINSTANCE>(InstanceHandle), MAKEINTRESOURCEA(IDI_ICON1));
+  const HINSTANCE instance = static_cast<HINSTANCE>(InstanceHandle);
+  ProgramIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_ICON1));
   // Since Windows 95 (and under Wine) a minimised window is a short title bar showing the window's icon: no
-  // client area is left for the WM_PAINT below.
+  // client area is left for the WM_PAINT below. The title bar takes the small icon, which would otherwise be the
+  // big one shrunk: the group's image of the small size (as the system's DPI makes it) is drawn for it. Shared,
+  // it needs no release.
   SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ProgramIcon));
+  const HANDLE smallIcon = LoadImageA(instance, MAKEINTRESOURCEA(IDI_ICON1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                      GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+  SendMessageA(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
   if (AutoStart) {
     SetTimer(dialog, AutoStartTimer, AutoStartDelay, nullptr);
     if (!KeepControlsEnabled)

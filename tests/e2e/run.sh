@@ -60,6 +60,68 @@ make_readme_installer() {
   make_installer "$name" "$@" -C "$E2E_TMP/payload" .
 }
 
+# expect_names_kept [mksfx options] -- NAME...: an unattended installer, made with the options, of a small file at
+# each NAME (host text, "/" between folders), run under Wine: the same names must appear below C:\Names.
+expect_names_kept() {
+  local options=() name status=0
+  while [ "$1" != "--" ]; do options+=("$1"); shift; done
+  shift
+  for name in "$@"; do
+    mkdir -p "$E2E_TMP/names/$(dirname "$name")"
+    echo "$name" > "$E2E_TMP/names/$name"
+  done
+  make_installer names --title "E2E Test" --dir 'C:\Names' --auto-start "${options[@]}" -C "$E2E_TMP/names" .
+  start_installer "$E2E_TMP/names.exe"
+  installer_status || status=$?
+  expect_equal "exit status" "$status" 1
+  diff -r "$E2E_TMP/names" "$WINEPREFIX/drive_c/Names" >&2 ||
+    fail "names differ; installed: $(cd "$WINEPREFIX/drive_c/Names" && find . -mindepth 1 | sort | tr '\n' ' ')"
+}
+
+# expect_minimised_icon EXE IMAGE: starts the installer, minimises its dialog and expects the 16 x 16 IMAGE (as
+# ImageMagick names it, "file.ico[1]") there pixel for pixel: Wine draws a minimised window as a short title bar
+# with the window's icon at its left. Closes the dialog again; the installer ends with status 0.
+expect_minimised_icon() {
+  local exe=$1 image=$2 normal rect left top width height found=no status=0
+  start_installer "$exe"
+  drive wait "E2E Test" "$E2E_WINDOW_MS" 100 >/dev/null || fail "no dialog"
+  normal=$(drive rect "E2E Test" | tr -d '\r')
+  drive minimize "E2E Test"
+  convert "$image" "$E2E_TMP/icon.txt"
+  for _ in $(seq 20); do
+    sleep 0.3
+    rect=$(drive rect "E2E Test" | tr -d '\r')
+    [ "$rect" != "$normal" ] || continue
+    read -r left top width height <<<"$rect"
+    screenshot "$E2E_NAME"
+    convert "$E2E_SHOTS/$E2E_NAME.png" -crop "${width}x${height}+${left}+${top}" +repage "$E2E_TMP/bar.txt"
+    holds_icon "$E2E_TMP/icon.txt" "$E2E_TMP/bar.txt" && { found=yes; break; }
+  done
+  expect_equal "the program icon in the minimised dialog" "$found" yes
+  drive close "E2E Test"
+  installer_status || status=$?
+  expect_equal "exit status" "$status" 0
+}
+
+# holds_icon ICON BAR: the opaque pixels of ICON lie somewhere in BAR unchanged (both in ImageMagick's txt form).
+holds_icon() {
+  python3 - "$1" "$2" <<'PY'
+import re, sys
+def pixels(path):
+    out = {}
+    for line in open(path):
+        m = re.match(r'(\d+),(\d+):.*?(#[0-9A-Fa-f]{6,8})', line)
+        if m: out[(int(m[1]), int(m[2]))] = m[3].upper()
+    return out
+icon, bar = pixels(sys.argv[1]), pixels(sys.argv[2])
+opaque = {p: c[:7] for p, c in icon.items() if len(c) == 7 or c[7:] == 'FF'}
+width = max(x for x, _ in bar) + 1; height = max(y for _, y in bar) + 1
+ok = any(all(bar.get((x + dx, y + dy), '')[:7] == c for (x, y), c in opaque.items())
+         for dx in range(width - 15) for dy in range(height - 15))
+sys.exit(0 if ok else 1)
+PY
+}
+
 # The archive starts right after the stub: mksfx appends it to an unchanged-length copy.
 archive_offset() { stat -c %s "$STUB"; }
 

@@ -1,5 +1,7 @@
 // Fuzzes a whole installer on the host: the settings block, the scan with its script and question, and the
-// extract pass into a scratch folder, twice, so that the second pass meets the files of the first.
+// extract pass into a scratch folder, twice, so that the second pass meets the files of the first; read strictly
+// or as the installer reads, and among links and a FIFO that nothing may follow or open.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csetjmp>
@@ -38,7 +40,7 @@ std::string ImagePath() { return Scratch() + "/setup.exe"; }
 struct Choices {
   uint8_t flags;
   uint8_t restore;
-  uint8_t platform;  // bit 0 short names, 1 Shift_JIS, 2 Win32s, 3 TEMP unset
+  uint8_t platform;  // bit 0 short names, 1 Shift_JIS, 2 Win32s, 3 TEMP unset, 4 read strictly, 5 links and a FIFO
   uint8_t answers;   // two bits per "Overwrite?" question: Yes, No, Cancel, Yes
 };
 
@@ -96,7 +98,7 @@ void SetUpHost(const Choices& choices) {
   host::SetModulePath(ImagePath());
   host::SetOutputRoot(Scratch() + "/root");
   host::SetMaxComponentLength((choices.platform & 1) ? 12 : 255);
-  host::UseShiftJisLeadBytes((choices.platform & 2) != 0);
+  host::SetCodePage((choices.platform & 2) != 0 ? 932 : 0);
   host::SetWin32s((choices.platform & 4) != 0);
   host::SetEnvironmentValue("TZ", "EST5EDT");
   if (choices.platform & 8) {
@@ -106,6 +108,7 @@ void SetUpHost(const Choices& choices) {
     host::SetEnvironmentValue("TEMP", "C:\\TEMP");
   }
   host::LimitWrittenBytes(4 * MaxEntrySize);
+  host::SetStrictReading((choices.platform & 16) != 0);
   host::SetMessageHook([answers = choices.answers](const host::RecordedMessage& message) mutable {
     if (message.style != MessageStyle::QuestionYesNoCancel) return MessageAnswer::Yes;
     static const MessageAnswer Cycle[] = {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel,
@@ -114,6 +117,21 @@ void SetUpHost(const Choices& choices) {
     answers = static_cast<uint8_t>((answers >> 2) | (answers << 6));
     return answer;
   });
+}
+
+// Links below the root, where the destination and its macros lead, to a folder outside it, and a FIFO: whatever
+// the names, nothing may reach outside the root and nothing may wait on the FIFO.
+std::string Outside() { return Scratch() + "/outside"; }
+
+void PlantLinks() {
+  std::filesystem::create_directories(Outside());
+  for (const char* folder : {"", "/C", "/C/Fuzz", "/C/TEMP", "/C/WINDOWS"}) {
+    const std::string place = Scratch() + "/root" + folder;
+    std::filesystem::create_directories(place);
+    std::filesystem::create_directory_symlink(Outside(), place + "/link");
+    std::filesystem::create_symlink(Outside() + "/made", place + "/dangling");
+    mkfifo((place + "/fifo").c_str(), 0644);
+  }
 }
 
 // The scan, then the extract pass twice into the installer's own directory (below the scratch root).
@@ -145,7 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::memset(&area, 0, sizeof area);
   RunningOnWin32s = (choices.platform & 4) != 0;
+  const bool links = (choices.platform & 32) != 0;
+  if (links) PlantLinks();
   if (setjmp(Aborted) == 0) RunInstallation();
   ReleaseAfterAbort();
+  if (links && !std::filesystem::is_empty(Outside())) __builtin_trap();  // something was made through a link
   return 0;
 }

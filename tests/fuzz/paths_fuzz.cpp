@@ -191,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Prefixes[prefix % (sizeof Prefixes / sizeof Prefixes[0])] + input.ConsumeRemainingBytesAsString();
 
   host::Reset();
-  host::UseShiftJisLeadBytes(flags & 1);
+  host::SetCodePage((flags & 1) ? 932 : 0);
   const bool tempSet = flags & 2, tmpSet = flags & 4;
   if (tempSet) host::SetEnvironmentValue("TEMP", temp);
   else host::ClearEnvironmentValue("TEMP");

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs one libFuzzer target for the given seconds over its own corpus beside it (build/fuzz/corpus/NAME), seeding
-# the installer target's corpus on first use: whole installers (choices, settings block, archive) from jlha
-# archives and from our own builder. Exits non-zero when the target finds a fault; the fault's input is kept
-# beside the target.
+# the corpus on first use: the installer target's with whole installers (choices, settings block, archive) from
+# jlha archives and from our own builder, the archive import's with jlha archives of every header level, and the
+# identity target's with the stub, an installer's image and an icon file. Exits non-zero when the target finds a
+# fault; the fault's input is kept beside the target.
 #
 # Usage: tests/fuzz/run.sh TARGET [SECONDS]     (CTest runs it for each target of the fuzz build, label fuzz)
 set -euo pipefail
@@ -35,10 +36,15 @@ import sys
 block = b'Fuzz'.ljust(41, b'\0') + b''.ljust(41, b'\0') + b'C:\\Fuzz'.ljust(256, b'\0') + b'setup.exe /q'.ljust(256, b'\0')
 open(sys.argv[1], 'wb').write(block)
 PY
+  # Names that meet the links and the FIFO the target plants (platform bit 5), read strictly (bit 4) or not.
+  mkdir -p "$work/link" "$work/dangling"
+  echo 'through a link' > "$work/link/x.txt"
+  echo 'into a FIFO' > "$work/fifo"
+  echo 'at a dangling link' > "$work/dangling/y.txt"
   local i=0
   for method in 5 6 7; do
-    (cd "$work" && jlha "c2o$method" "seed$method.lzh" '!' '$' sample runs.txt random.bin >/dev/null)
-    for choice in '\x00\x00\x00\x00' '\x06\x2f\x05\x12' '\x0b\x00\x0a\x2d'; do
+    (cd "$work" && jlha "c2o$method" "seed$method.lzh" '!' '$' sample runs.txt random.bin link fifo dangling >/dev/null)
+    for choice in '\x00\x00\x00\x00' '\x06\x2f\x05\x12' '\x0b\x00\x0a\x2d' '\x02\x00\x30\x00' '\x0a\x2f\x20\x12'; do
       { printf "$choice"; cat "$fields"; cat "$work/seed$method.lzh"; } | head -c "$max_len" > "$corpus/jlha-lh$method-$i"
       i=$((i + 1))
     done
@@ -60,10 +66,42 @@ PY
   rm -rf "$work" "$fields"
 }
 
+# identity_fuzz reads PE images and icon files: the stub, the image in front of an installer's archive with every
+# part of the identity, and an icon file.
+seed_identities() {
+  local corpus=$1 work built offset
+  work=$(mktemp -d)
+  convert -size 48x48 xc:'#2040C0' -define icon:auto-resize=48,16 "$work/app.ico" && cp "$work/app.ico" "$corpus/icon"
+  if [ -x build/host/mksfx ] && [ -f build/win32/sfx.exe ]; then
+    cp build/win32/sfx.exe "$corpus/stub"
+    echo seed > "$work/readme.txt"
+    built=$(build/host/mksfx build -o "$work/setup.exe" --stub build/win32/sfx.exe --codepage 932 --elevation user \
+      --icon "$work/app.ico" --version-info ProductName=Fuzz --version-info FileVersion=1.2.3.4 "$work/readme.txt")
+    offset=$(echo "$built" | sed -n 's/.*at offset \([0-9]*\).*/\1/p')
+    head -c "$offset" "$work/setup.exe" > "$corpus/installer"
+  fi
+  rm -rf "$work"
+}
+
+# archive_import_fuzz reads an archive as `mksfx build --archive` takes it: jlha's of header levels 0, 1 and 2.
+seed_archives() {
+  local corpus=$1 work level
+  work=$(mktemp -d)
+  cp -r sample "$work/"
+  head -c 3000 /dev/urandom > "$work/random.bin"
+  for level in 0 1 2; do
+    (cd "$work" && jlha "c${level}o5" "level$level.lzh" sample random.bin >/dev/null) &&
+      head -c "$max_len" "$work/level$level.lzh" > "$corpus/jlha-level$level"
+  done
+  rm -rf "$work"
+}
+
 corpus=$build/corpus/$name
 if [ ! -d "$corpus" ]; then
   mkdir -p "$corpus"
   [ "$name" = installer_fuzz ] && seed_installers "$corpus"
+  [ "$name" = identity_fuzz ] && seed_identities "$corpus"
+  [ "$name" = archive_import_fuzz ] && seed_archives "$corpus"
 fi
 echo "fuzzing $name for ${seconds}s"
 status=0

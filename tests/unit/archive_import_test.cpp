@@ -340,4 +340,39 @@ TEST_F(ArchiveImportTest, RefusesWhatTheInstallerCouldNotExtractNamingTheEntry) 
             std::string::npos);
 }
 
+// A level-2 header is kept byte for byte, so the installer's own header check runs over it: a name of 260 bytes,
+// or a Windows time stamp header too short for its three times, would make every test of the installer say
+// "Bad header". Names must be ones Windows can create as they stand, and no two in one folder may differ only in
+// case. Each is refused, naming the entry; a name of 259 bytes passes, and so does a '|' that may be the second
+// byte of a double-byte character.
+TEST_F(ArchiveImportTest, Level2EntriesPassTheInstallersHeaderCheckAndWindowsNames) {
+  const LzhEntry first = MakeFileEntry("Dir\xFF", "a.txt", Text("a"));
+  const std::string folder = std::string(200, 'd') + "\xFF";
+  LzhEntry shortTimes = MakeFileEntry("", "times.txt", Text("t"));
+  shortTimes.ExtraHeaders = {{0x41, Bytes(8, 0)}};
+  const std::pair<LzhEntry, const char*> cases[] = {
+      {MakeFileEntry(folder, std::string(59, 'f'), Text("x")), "directory and file name are 260 bytes together"},
+      {shortTimes, "entry \"times.txt\" at offset @: the installer would take it for a bad header"},
+      {MakeFileEntry("", "CON.txt", Text("c")), "entry \"CON.txt\" at offset @: the name CON.txt is the name of a device"},
+      {MakeFileEntry("sub\xFF", "a?b", Text("q")), "entry \"sub/a?b\" at offset @: the name a?b holds the character ?"},
+      {MakeFileEntry("dir\xFF", "b.txt", Text("b")), "the name dir differs from Dir only in the case of letters"},
+      {MakeFileEntry(folder, std::string(58, 'f'), Text("x")), nullptr},
+      {MakeFileEntry("", "\x83|", Text("s")), nullptr},
+  };
+  for (const auto& [entry, message] : cases) {
+    SCOPED_TRACE(message == nullptr ? "accepted" : message);
+    builder_test::WriteFile(Path("level2.lzh"), EncodeArchive({first, entry}));
+    std::filesystem::remove(Path("level2.exe"));
+    const Outcome outcome = Build(Path("level2.lzh"), Path("level2.exe"));
+    EXPECT_EQ(outcome.Status, message == nullptr ? 0 : 1) << outcome.Err;
+    if (message != nullptr) {
+      std::string expected = message;
+      const size_t at = expected.find('@');
+      if (at != std::string::npos) expected.replace(at, 1, std::to_string(EncodeEntry(first).size()));
+      EXPECT_NE(outcome.Err.find(expected), std::string::npos) << outcome.Err;
+    }
+    EXPECT_EQ(std::filesystem::exists(Path("level2.exe")), message == nullptr);
+  }
+}
+
 }  // namespace

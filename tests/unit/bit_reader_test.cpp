@@ -2,8 +2,10 @@
 // and the register form handing back exactly the state the WorkArea form would have.
 #include "decode/bit_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "test_support.h"
 
@@ -30,7 +32,25 @@ class BitReaderTest : public CoreTest {
     Work->BitBuf = 0;
     Work->SubBitBuf = 0;
     Work->BitCount = 0;
+    Work->BytesPastData = 0;
     FillBits(16);
+  }
+
+  // Takes bits widths of 1 to 16 at a time until count are taken, in the WorkArea form or the register form
+  // (handed back at the end, which is where the register form looks at its count again).
+  void Take(uint64_t count, bool registerForm) {
+    BitStream in = LoadBitStream();
+    for (uint32_t step = 0; count > 0; ++step) {
+      const uint32_t width = static_cast<uint32_t>(std::min<uint64_t>(count, step % 16 + 1));
+      if (registerForm) {
+        EnsureBits(in);
+        DropBits(in, width);
+      } else {
+        FillBits(static_cast<uint8_t>(width));
+      }
+      count -= width;
+    }
+    if (registerForm) StoreBitStream(in);
   }
 
   int32_t FilePosition() const { return SeekFile(Work->ArchiveFile, 0, SeekOrigin::Current); }
@@ -132,50 +152,92 @@ TEST_F(BitReaderTest, AFileThatEndsInsideTheEntryIsAReadError) {
       ::testing::ExitedWithCode(1), "setup.exe\" Read ERROR");
 }
 
-// The register form, with hand-overs at odd places, must leave the reader and the file where
-// FillBits leaves them after the same bits, past the 16,384-byte refills and past the entry's end.
-TEST_F(BitReaderTest, RegisterFormHandsBackTheWorkAreaState) {
-  for (uint32_t size : {0u, 1u, 7u, 16384u, 16390u, 40000u}) {
-    const Bytes data = Pattern(size);
-    OpenEntry(data, size);
-    StartReading();
-    WorkArea& reference = *Work;
-    auto fast = std::make_unique<WorkArea>();
-    fast->ArchiveFile = OpenFileForReading((Folder / "entry.bin").string().c_str());
-    fast->CompressedLeft = size;
-    fast->InputPos = 0xFFFFFFFF;
-    struct RestoreWork {
-      WorkArea* area;
-      ~RestoreWork() { Work = area; }
-    } restore{&reference};
-    Work = fast.get();
-    StartReading();
-    BitStream in = LoadBitStream();
-
-    uint32_t step = 0;
-    for (uint64_t consumed = 0; consumed < uint64_t{size} * 8 + 400; ++step) {
-      const uint32_t width = (step * 7 + size) % 17;
-      EnsureBits(in);
-      ASSERT_EQ(PeekBits(in), StreamBits16(data, consumed)) << size << " step " << step;
-      DropBits(in, width);
-      Work = &reference;
-      FillBits(static_cast<uint8_t>(width));
-      Work = fast.get();
-      consumed += width;
-      if (step % 29 == 0 || consumed >= uint64_t{size} * 8) {
-        StoreBitStream(in);
-        ASSERT_EQ(fast->BitBuf, reference.BitBuf) << size << " step " << step;
-        ASSERT_EQ(fast->SubBitBuf, reference.SubBitBuf) << size << " step " << step;
-        ASSERT_EQ(fast->BitCount, reference.BitCount) << size << " step " << step;
-        ASSERT_EQ(fast->CompressedLeft, reference.CompressedLeft) << size << " step " << step;
-        ASSERT_EQ(fast->InputPos, reference.InputPos) << size << " step " << step;
-        ASSERT_EQ(SeekFile(fast->ArchiveFile, 0, SeekOrigin::Current), SeekFile(reference.ArchiveFile, 0, SeekOrigin::Current));
-        in = LoadBitStream();
-      }
+// Read strictly, the 16 to 24 bits the reader holds ahead are no need, but one bit beyond the data is: it ends
+// the run with "Unexpeted EOF", in either form, also when the WorkArea form's zeros go on in the register form.
+TEST_F(BitReaderTest, ReadStrictlyOneBitBeyondTheDataEndsTheRun) {
+  host::SetStrictReading(true);
+  for (uint32_t size : {0u, 1u, 3u, 16385u}) {
+    for (bool registerForm : {false, true}) {
+      SCOPED_TRACE(std::to_string(size) + (registerForm ? " register form" : " WorkArea form"));
+      OpenEntry(Pattern(size), size);
+      StartReading();
+      Take(uint64_t{size} * 8, registerForm);
+      EXPECT_TRUE(MessageTexts().empty());
+      EXPECT_EXIT(
+          {
+            PrintMessagesAtExit();
+            Take(1, registerForm);
+          },
+          ::testing::ExitedWithCode(1), "setup.exe\" Unexpeted EOF");
+      CloseReadFile(Work->ArchiveFile);
     }
-    CloseReadFile(fast->ArchiveFile);
-    Work = &reference;
-    CloseReadFile(Work->ArchiveFile);
+  }
+  // The WorkArea form's look-ahead handed to the register form, which takes the one bit too many.
+  OpenEntry(Pattern(3), 3);
+  StartReading();
+  Take(20, false);
+  EXPECT_EXIT(
+      {
+        PrintMessagesAtExit();
+        Take(5, true);
+      },
+      ::testing::ExitedWithCode(1), "Unexpeted EOF");
+  host::SetStrictReading(false);
+  Take(5, true);
+  EXPECT_TRUE(MessageTexts().empty()) << "the installer reads zeros";
+  CloseReadFile(Work->ArchiveFile);
+}
+
+// The register form, with hand-overs at odd places, must leave the reader and the file where
+// FillBits leaves them after the same bits, past the 16,384-byte refills and past the entry's end (read
+// strictly: up to it, with the count of zeros taken beyond it).
+TEST_F(BitReaderTest, RegisterFormHandsBackTheWorkAreaState) {
+  for (const bool strict : {false, true}) {
+    for (uint32_t size : {0u, 1u, 7u, 16384u, 16390u, 40000u}) {
+      host::SetStrictReading(strict);
+      const Bytes data = Pattern(size);
+      OpenEntry(data, size);
+      StartReading();
+      WorkArea& reference = *Work;
+      auto fast = std::make_unique<WorkArea>();
+      fast->ArchiveFile = OpenFileForReading((Folder / "entry.bin").string().c_str());
+      fast->CompressedLeft = size;
+      fast->InputPos = 0xFFFFFFFF;
+      struct RestoreWork {
+        WorkArea* area;
+        ~RestoreWork() { Work = area; }
+      } restore{&reference};
+      Work = fast.get();
+      StartReading();
+      BitStream in = LoadBitStream();
+
+      uint32_t step = 0;
+      const uint64_t end = uint64_t{size} * 8 + (strict ? 0 : 400);
+      for (uint64_t consumed = 0; consumed < end; ++step) {
+        const uint32_t width = static_cast<uint32_t>(std::min<uint64_t>((step * 7 + size) % 17, end - consumed));
+        EnsureBits(in);
+        ASSERT_EQ(PeekBits(in), StreamBits16(data, consumed)) << size << " step " << step;
+        DropBits(in, width);
+        Work = &reference;
+        FillBits(static_cast<uint8_t>(width));
+        Work = fast.get();
+        consumed += width;
+        if (step % 29 == 0 || consumed >= uint64_t{size} * 8) {
+          StoreBitStream(in);
+          ASSERT_EQ(fast->BitBuf, reference.BitBuf) << size << " step " << step;
+          ASSERT_EQ(fast->SubBitBuf, reference.SubBitBuf) << size << " step " << step;
+          ASSERT_EQ(fast->BitCount, reference.BitCount) << size << " step " << step;
+          ASSERT_EQ(fast->CompressedLeft, reference.CompressedLeft) << size << " step " << step;
+          ASSERT_EQ(fast->InputPos, reference.InputPos) << size << " step " << step;
+          ASSERT_EQ(fast->BytesPastData, reference.BytesPastData) << size << " step " << step;
+          ASSERT_EQ(SeekFile(fast->ArchiveFile, 0, SeekOrigin::Current), SeekFile(reference.ArchiveFile, 0, SeekOrigin::Current));
+          in = LoadBitStream();
+        }
+      }
+      CloseReadFile(fast->ArchiveFile);
+      Work = &reference;
+      CloseReadFile(Work->ArchiveFile);
+    }
   }
 }
 

@@ -158,12 +158,7 @@ TEST_F(BlockDecoderTest, MatchesReachBackIntoWhatEarlierEntriesLeft) {
   for (uint32_t i = 0; i < 65536; ++i) Work->Window[i] = static_cast<uint8_t>(i * 7 + 3);
   const Bytes before(Work->Window, Work->Window + 65536);
   PlainBitWriter out;
-  Block block;
-  block.litLen = BytesAndLongMatch();
-  block.litLen[256 + 10 - 3] = 9;  // the 10-byte match
-  block.litLen[255] = 0;
-  block.position = EveryPosition(Lh7);
-  block.size = 2;
+  const Block block = TenByteMatches(2);
   PutBlockHeader(out, block, Lh7);
   SymbolWriter symbols(out, block);
   symbols.Match(10, 10);     // the ten bytes at the window's end
@@ -315,6 +310,58 @@ TEST_F(BlockDecoderTest, AnArchiveThatEndsInsideTheDataIsAReadError) {
         DecodeEntry();
       },
       ::testing::ExitedWithCode(1), "setup.exe\" Read ERROR");
+  EXPECT_FALSE(std::filesystem::exists(OutputFile));
+}
+
+// One-bit literals end the data exactly at a byte's end, or with padding bits that one more literal may take.
+// Read strictly, a symbol past the data ends the run with "Unexpeted EOF", and so does a block header read from
+// the zeros past the data (an entry of no bytes and 4 GiB - 1 would otherwise decode zeros for ever); the
+// installer reads zeros there.
+TEST_F(BlockDecoderTest, ReadStrictlyAStreamThatNeedsBitsPastItsDataEndsTheRun) {
+  PlainBitWriter out;
+  Block block;
+  block.size = 1000;
+  block.litLen = std::vector<uint8_t>(510, 0);
+  block.litLen['a'] = 1;
+  block.litLen['b'] = 1;
+  block.onePosition = 0;
+  PutBlockHeader(out, block, Lh5);
+  SymbolWriter symbols(out, block);
+  Bytes literals;
+  while (literals.size() < 100 || out.size() % 8 != 0) {
+    literals.push_back(literals.size() % 3 == 0 ? 'b' : 'a');
+    symbols.Literal(literals.back());
+  }
+  Bytes padded = out.bytes();
+  padded.push_back(0x80);  // a 'b' and seven bits of padding
+
+  host::SetStrictReading(true);
+  EXPECT_EQ(Decode(out.bytes(), static_cast<uint32_t>(literals.size())), literals);
+  literals.push_back('b');
+  EXPECT_EQ(Decode(padded, static_cast<uint32_t>(literals.size())), literals);
+  ExpectDecodeAborts(out.bytes(), static_cast<uint32_t>(literals.size()), Lh5, "setup.exe\" Unexpeted EOF");
+  ExpectDecodeAborts({}, 0xFFFFFFFF, Lh7, "setup.exe\" Unexpeted EOF");
+  EXPECT_EQ(Decode({}, 0, Lh7), Bytes{}) << "an empty entry needs no bits";
+
+  host::SetStrictReading(false);
+  literals.back() = 'a';
+  EXPECT_EQ(Decode(out.bytes(), static_cast<uint32_t>(literals.size())), literals);
+}
+
+// Read strictly, a stored copy longer than its entry's data would read the next entry's bytes.
+TEST_F(BlockDecoderTest, ReadStrictlyAStoredCopyPastItsDataEndsTheRun) {
+  host::SetStrictReading(true);
+  const Bytes data(100, 's');
+  OpenEntry(data, 100, '0', 120);
+  CopyStored(100);
+  EXPECT_EQ(Finish(), data);
+  EXPECT_EXIT(
+      {
+        PrintMessagesAtExit();
+        OpenEntry(data, 101, '0', 100);
+        CopyStored(101);
+      },
+      ::testing::ExitedWithCode(1), "setup.exe\" Unexpeted EOF");
   EXPECT_FALSE(std::filesystem::exists(OutputFile));
 }
 

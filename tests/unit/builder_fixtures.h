@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "cli/cli.h"
 
 namespace builder_test {
 
@@ -32,6 +35,21 @@ class TempFolder {
  private:
   std::string Root;
 };
+
+// A stand-in for the stub that list, test and extract take for a Windows program: "MZ", and "PE\0\0" behind
+// the settings block where the header pointer at 0x3C says; every other byte is fill.
+inline Bytes FakeStub(size_t size, uint8_t fill) {
+  constexpr size_t PeHeader = 1120;
+  Bytes stub(std::max(size, PeHeader + 4), fill);
+  stub[0] = 'M';
+  stub[1] = 'Z';
+  stub[0x3C] = static_cast<uint8_t>(PeHeader);
+  stub[0x3D] = static_cast<uint8_t>(PeHeader >> 8);
+  stub[0x3E] = stub[0x3F] = 0;
+  const char signature[4] = {'P', 'E', 0, 0};
+  std::copy(signature, signature + 4, stub.begin() + PeHeader);
+  return stub;
+}
 
 inline void WriteFile(const std::string& path, const Bytes& data) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -73,6 +91,21 @@ inline int RunShell(const std::string& command) {
 }
 
 inline bool ToolAvailable(const std::string& tool) { return RunShell("command -v " + tool + " >/dev/null 2>&1") == 0; }
+
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A run of mksfx in this process: its exit status and what it wrote.
+struct MksfxOutcome {
+  int Status;
+  std::string Out;
+  std::string Err;
+};
+inline MksfxOutcome RunMksfxCaptured(const std::vector<std::string>& arguments, const std::string& programFolder) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunMksfx(arguments, programFolder, out, err);
+  return {status, out.str(), err.str()};
+}
 
 // Every regular file below root, by relative path, with its bytes.
 inline std::vector<std::pair<std::string, Bytes>> FilesBelow(const std::string& root) {

@@ -40,7 +40,7 @@ TEST_F(DisplayTest, ShortenedToTheLabel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    host::UseShiftJisLeadBytes(c.shiftJis);
+    host::SetCodePage(c.shiftJis ? 932 : 0);
     const auto path = std::make_unique<char[]>(c.path.size() + 1);
     std::memcpy(path.get(), c.path.c_str(), c.path.size() + 1);
     const auto out = std::make_unique<char[]>(260);

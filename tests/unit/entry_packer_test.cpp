@@ -34,7 +34,7 @@ class EntryPackerTest : public ::testing::Test {
   // The archive PackEntries writes behind the stub, with the end marker the build adds.
   Bytes Pack(const std::vector<PackSource>& sources, const PackOptions& options, unsigned threads) {
     {
-      InstallerWriter writer(Path("stub.exe"), Path("setup.exe"), InstallerSettings{});
+      InstallerWriter writer(ReadStub(Path("stub.exe")), Path("setup.exe"), InstallerSettings{});
       ThreadPool pool(threads);
       ProgressMeter progress(nullptr, sources.size(), 0);
       PackEntries(sources, options, pool, progress, writer);

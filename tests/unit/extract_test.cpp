@@ -9,6 +9,7 @@
 
 #include "archive/walk.h"
 #include "state/errors.h"
+#include "test_stream.h"
 #include "test_support.h"
 
 namespace {
@@ -200,6 +201,50 @@ TEST_F(ExtractTest, CrcMismatchLeavesNoFileAndEndsTheWalkKeepingEarlierFiles) {
   EXPECT_FALSE(std::filesystem::exists(Out("b.txt")));
   EXPECT_FALSE(std::filesystem::exists(Out("c.txt")));
   EXPECT_TRUE(host::Commands().empty());
+}
+
+// An entry whose data was decoded in full but whose end lies past the end of the file: "Unexpeted EOF" is its
+// one message. A file whose crc matches stays; one whose crc does not goes without a second message.
+TEST_F(ExtractTest, AnEntryThatRunsPastTheFileShowsOneMessage) {
+  for (const bool sound : {true, false}) {
+    SCOPED_TRACE(sound ? "crc matches" : "crc differs");
+    host::Reset();
+    std::filesystem::remove_all(Destination);
+    LzhEntry past = File("", "b.txt", "beta");
+    past.ForcedCompressedSize = 104;
+    if (!sound) past.ForcedDataCrc = 0x1234;
+    EXPECT_FALSE(Extract({File("", "a.txt", "a"), past}));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{Quoted(Work->ModulePath, MsgUnexpectedEof)});
+    EXPECT_EQ(std::filesystem::exists(Out("b.txt")), sound);
+    EXPECT_EQ(Content("a.txt"), "a");
+  }
+}
+
+// An entry may match into what the entry before it left in the window. Read strictly, a kept file's entry is
+// decoded into nowhere rather than skipped, so the next entry comes out right; the installer skips it.
+TEST_F(ExtractTest, ReadStrictlyAKeptFilesEntryStillFillsTheWindow) {
+  PlainBitWriter out;
+  const Block block = TenByteMatches(1);
+  PutBlockHeader(out, block, Lh7);
+  SymbolWriter(out, block).Match(10, 65536);  // the first ten bytes the window holds
+  LzhEntry matching = File("", "b.txt", "0123456789");
+  matching.MethodId = "-lh7-";
+  matching.PackedData = out.bytes();
+  for (const bool strict : {true, false}) {
+    SCOPED_TRACE(strict ? "strictly" : "as the installer");
+    host::Reset();
+    host::SetStrictReading(strict);
+    std::memset(Work->Window, 0, sizeof Work->Window);
+    std::filesystem::remove_all(Destination);
+    Existing("a.txt", EntryTime, "kept");
+    SkipNotOlder = true;
+    EXPECT_EQ(Extract({File("", "a.txt", "0123456789abcdef"), matching}), strict);
+    EXPECT_EQ(Content("a.txt"), "kept");
+    EXPECT_EQ(std::filesystem::exists(Out("b.txt")), strict);
+    if (strict) {
+      EXPECT_EQ(Content("b.txt"), "0123456789");
+    }
+  }
 }
 
 TEST_F(ExtractTest, CloseFailureDeletesTheFileAndEndsTheWalk) {

@@ -18,6 +18,7 @@ const std::vector<std::vector<std::string>> Floors = {
     {"builder/cli"},
     {"builder/package"},
     {"builder/encoder", "tools"},
+    {"builder/identity"},
     {"src/startup"},
     {"src/archive"},
     {"src/settings"},
@@ -79,8 +80,11 @@ TEST(FloorsTest, ViolationTellsTheWaysUpAndSideways) {
       {"builder/cli/cli.cpp", "builder/encoder/lzh_encoder.h", true},
       {"builder/encoder/chunked_compression.h", "builder/package/lzh_writer.h", false},
       {"builder/package/installer.cpp", "src/format/format.h", true},
+      {"builder/package/installer.cpp", "builder/identity/pe_image.h", true},
+      {"builder/identity/stub_identity.cpp", "builder/encoder/bytes.h", false},
       {"builder/cli/list_command.cpp", "src/ui/resource.h", false},
       {"tools/stub_layout.cpp", "builder/package/installer.h", false},
+      {"tools/stub_layout.cpp", "builder/identity/pe_format.h", true},
       {"src/nowhere/x.cpp", "src/common/text.h", false},
   };
   for (const auto& c : cases) EXPECT_EQ(Violation(c.File, c.Target).empty(), c.Allowed) << c.File << " -> " << c.Target;

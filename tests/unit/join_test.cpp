@@ -99,11 +99,11 @@ TEST_F(JoinTest, DestinationsAndMacros) {
       // The destination is never expanded.
       {"%WinDir%", "x.txt", "%WinDir%/x.txt"},
       // The separator test looks at whole characters: 0x95 0x5C is one Shift_JIS character, not a '\'.
-      {"C:\\\x95\x5C", "x.txt", "C:\\\x95\x5C/x.txt", [] { host::UseShiftJisLeadBytes(true); }},
+      {"C:\\\x95\x5C", "x.txt", "C:\\\x95\x5C/x.txt", [] { host::SetCodePage(932); }},
       {"C:\\\x95\x5C", "x.txt", "C:\\\x95\x5Cx.txt"},
       {"C:\\App", "%Search%/\x95\x5C.dll", "D:\\LIB\\\x95\x5C.dll",
        [] {
-         host::UseShiftJisLeadBytes(true);
+         host::SetCodePage(932);
          host::SetSearchResult("\x95\x5C.dll", "D:\\LIB\\\x95\x5C.dll");
        }},
   };

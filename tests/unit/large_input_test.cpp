@@ -55,7 +55,7 @@ TEST(LargeInput, FileOfFourGibibytesLessOneGoesInWithBoundedMemory) {
   ASSERT_GE(file, 0);
   ASSERT_EQ(ftruncate(file, 0xFFFFFFFF), 0);
   close(file);
-  builder_test::WriteFile(folder.Path("stub.exe"), builder_test::Bytes(2048, 0x90));
+  builder_test::WriteFile(folder.Path("stub.exe"), builder_test::FakeStub(2048, 0x90));
 
   const std::string installer = folder.Path("setup.exe");
   const ChildRun built = RunMksfx({"build", "-o", installer, "--stub", folder.Path("stub.exe"), "--level", "fast",

@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "builder_fixtures.h"
 #include "cli/cli.h"
+#include "package/archive_reader.h"
 #include "package/installer.h"
 
 using builder_test::ReadFile;
@@ -28,7 +32,7 @@ class MksfxCheckTest : public ::testing::Test {
  protected:
   builder_test::TempFolder Folder;
 
-  void SetUp() override { WriteFile(Path("stub.exe"), Bytes(2048, 0x90)); }
+  void SetUp() override { WriteFile(Path("stub.exe"), builder_test::FakeStub(2048, 0x90)); }
   std::string Path(const std::string& relative) const { return Folder.Path(relative); }
 
   Outcome Mksfx(const std::vector<std::string>& arguments) {
@@ -118,26 +122,34 @@ TEST_F(MksfxCheckTest, QuestionIsAnsweredNoUnlessYesIsGiven) {
   EXPECT_EQ(ReadFile(Path("out/a.txt")), Bytes{'a'});
 }
 
+// Whether the installer asks, or would overwrite without asking by its flag or its script, on the host the
+// user's options decide.
 TEST_F(MksfxCheckTest, ExistingFilesAreKeptUnlessOverwriteIsGiven) {
   WriteFile(Path("src/a.txt"), "new");
-  Build("setup.exe", {"--no-skip-not-older", "-C", Path("src"), "."});
+  WriteFile(Path("overwrite.script"), "$Flag=10");  // overwrite without asking, skip not older off
+  Build("asks.exe", {"--no-skip-not-older", "-C", Path("src"), "."});
+  Build("flag.exe", {"--no-skip-not-older", "--overwrite", "-C", Path("src"), "."});
+  Build("script.exe", {"--script", Path("overwrite.script"), "-C", Path("src"), "."});
   struct Case {
     std::vector<std::string> options;
     std::string content;
     bool hint;
   };
   const Case cases[] = {{{}, "old", true}, {{"--skip"}, "old", false}, {{"--overwrite"}, "new", false}};
-  for (const Case& c : cases) {
-    WriteFile(Path("out/a.txt"), "old");
-    std::vector<std::string> arguments = {"extract", "-C", Path("out")};
-    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    arguments.push_back(Path("setup.exe"));
-    const Outcome outcome = Mksfx(arguments);
-    EXPECT_EQ(outcome.Status, 0) << outcome.Err;
-    const Bytes content = ReadFile(Path("out/a.txt"));
-    EXPECT_EQ(std::string(content.begin(), content.end()), c.content);
-    EXPECT_EQ(Contains(outcome.Err, "\"" + Path("out") + "/a.txt\" Overwrite?"), c.content == "old") << outcome.Err;
-    EXPECT_EQ(Contains(outcome.Err, "--overwrite"), c.hint) << outcome.Err;
+  for (const char* installer : {"asks.exe", "flag.exe", "script.exe"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(installer);
+      WriteFile(Path("out/a.txt"), "old");
+      std::vector<std::string> arguments = {"extract", "-C", Path("out")};
+      arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+      arguments.push_back(Path(installer));
+      const Outcome outcome = Mksfx(arguments);
+      EXPECT_EQ(outcome.Status, 0) << outcome.Err;
+      const Bytes content = ReadFile(Path("out/a.txt"));
+      EXPECT_EQ(std::string(content.begin(), content.end()), c.content);
+      EXPECT_EQ(Contains(outcome.Err, "\"" + Path("out") + "/a.txt\" Overwrite?"), c.content == "old") << outcome.Err;
+      EXPECT_EQ(Contains(outcome.Err, "--overwrite"), c.hint) << outcome.Err;
+    }
   }
 }
 
@@ -166,7 +178,9 @@ TEST_F(MksfxCheckTest, DamageIsFoundAndNamedWithoutWritingAnything) {
   // A code that cannot be built ends the run as it ends the installer, with status 1.
   LzhEntry badTable = MakeFileEntry("", "c.txt", {'c'});
   badTable.MethodId = "-lh5-";
-  badTable.PackedData = Bytes{0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  // A block of one symbol whose code-length code gives three symbols a length of 1: more codes than there are,
+  // found within the data (read strictly, a fault beyond it would be a cut stream).
+  badTable.PackedData = Bytes{0x00, 0x01, 0x19, 0x24};
   const std::string crafted = Crafted({MakeFileEntry("", "a.txt", {'a'}), badTable});
   const Outcome aborted = Mksfx({"extract", "-C", Path("aborted"), crafted});
   EXPECT_EQ(aborted.Status, 1);
@@ -174,6 +188,159 @@ TEST_F(MksfxCheckTest, DamageIsFoundAndNamedWithoutWritingAnything) {
   EXPECT_EQ(builder_test::FilesBelow(Path("aborted")).size(), 1u) << "the partial file is deleted";
   EXPECT_EQ(builder_test::FilesBelow(Path("src")).size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(Path("no-such-folder")));
+}
+
+// Links in the folder are never followed, and a FIFO at an entry's name is never opened: each such entry is
+// refused by name with status 1, and nothing outside the folder is created, written or deleted.
+TEST_F(MksfxCheckTest, LinksAndSpecialFilesInTheFolderAreRefusedByName) {
+  WriteFile(Path("outside/x.txt"), "outside");
+  LzhEntry damaged = MakeFileEntry("link\xFF", "x.txt", {'n', 'e', 'w'});
+  damaged.ForcedDataCrc = 0x1234;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& out)> prepare;
+    std::vector<LzhEntry> entries;
+    std::vector<std::string> options;
+    const char* refused;  // the entry's path below out, then what was met
+    const char* met;
+  };
+  const auto folderLink = [this](const std::string& out) {
+    std::filesystem::create_directory_symlink(Path("outside"), out + "/link");
+  };
+  const Case cases[] = {
+      {"a file through a folder link", folderLink, {MakeFileEntry("link\xFF", "new.txt", {'n'})}, {}, "link/new.txt",
+       "link is a symbolic link"},
+      {"a dangling link at the name",
+       [this](const std::string& out) { std::filesystem::create_symlink(Path("outside/made.txt"), out + "/made.txt"); },
+       {MakeFileEntry("", "made.txt", {'m'})}, {"--overwrite"}, "made.txt", "made.txt is a symbolic link"},
+      {"a damaged file through a folder link", folderLink, {damaged}, {"--overwrite"}, "link/x.txt",
+       "link is a symbolic link"},
+      {"a folder through a folder link", folderLink, {MakeDirectoryEntry("link\xFF")}, {}, "link",
+       "link is a symbolic link"},
+      {"a FIFO at the name", [](const std::string& out) { ASSERT_EQ(mkfifo((out + "/pipe").c_str(), 0644), 0); },
+       {MakeFileEntry("", "pipe", {'p'})}, {"--overwrite"}, "pipe", "pipe is a FIFO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = Path("out");
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    c.prepare(out);
+    const std::string installer = Crafted(c.entries);
+    std::vector<std::string> arguments = {"extract", "-C", out};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(installer);
+    const Outcome outcome = Mksfx(arguments);
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_TRUE(Contains(outcome.Err, "\"" + out + "/" + c.refused + "\" refused: " + out + "/" + c.met)) << outcome.Err;
+    EXPECT_EQ(builder_test::FilesBelow(Path("outside")), (std::vector<std::pair<std::string, Bytes>>{
+                                                              {"x.txt", {'o', 'u', 't', 's', 'i', 'd', 'e'}}}));
+  }
+}
+
+// A file in the folder that has a hard-linked twin outside is replaced, not written through.
+TEST_F(MksfxCheckTest, AHardLinkIsBrokenNotWrittenThrough) {
+  WriteFile(Path("outside/twin.txt"), "old");
+  std::filesystem::create_directories(Path("out"));
+  ASSERT_EQ(link(Path("outside/twin.txt").c_str(), Path("out/a.txt").c_str()), 0);
+  InstallerSettings replacing;
+  replacing.SettingsFlags = FlagNoSkipNotOlder;
+  const std::string installer = Crafted({MakeFileEntry("", "a.txt", {'n'})}, replacing);
+  const Outcome outcome = Mksfx({"extract", "--overwrite", "-C", Path("out"), installer});
+  EXPECT_EQ(outcome.Status, 0) << outcome.Err;
+  EXPECT_EQ(ReadFile(Path("out/a.txt")), Bytes{'n'});
+  EXPECT_EQ(ReadFile(Path("outside/twin.txt")), (Bytes{'o', 'l', 'd'}));
+}
+
+// list, test and extract refuse what is no installer, however little it holds; a copy of the stub with its
+// settings block and an archive is one, whoever built it.
+TEST_F(MksfxCheckTest, AFileThatIsNoInstallerIsRefused) {
+  Bytes noArchive = ReadFile(Crafted({MakeFileEntry("", "a.txt", {'a'})}));
+  WriteU32(&noArchive[SettingsBlockOffset], 0);
+  const std::pair<const char*, Bytes> files[] = {
+      {"empty", {}},
+      {"zeros", Bytes(4096, 0)},
+      {"no program", Bytes(4096, 0x90)},
+      {"no archive offset", noArchive},
+  };
+  for (const auto& [name, bytes] : files) {
+    WriteFile(Path(name), bytes);
+    for (const char* command : {"list", "test", "extract"}) {
+      const Outcome outcome = Mksfx({command, Path(name)});
+      EXPECT_EQ(outcome.Status, 1) << command << " " << name;
+      EXPECT_TRUE(Contains(outcome.Err, Path(name) + " is not an installer")) << outcome.Err;
+      EXPECT_EQ(outcome.Out, "") << command << " " << name;
+    }
+  }
+  EXPECT_EQ(Mksfx({"test", Crafted({MakeFileEntry("", "a.txt", {'a'})})}).Status, 0);
+}
+
+// An installer cut where an entry ends, or without its end marker, was cut short: test says so with status 1.
+// So does an entry whose stream needs more than its data, however large it says it is.
+TEST_F(MksfxCheckTest, CutArchivesAndStreamsPastTheirDataAreDamage) {
+  const std::string sound = Crafted({MakeFileEntry("", "a.txt", {'a'}), MakeFileEntry("", "b.txt", {'b'})});
+  const Bytes image = ReadFile(sound);
+  const std::vector<ParsedEntry> entries = ReadArchiveHeaders(Bytes(image.begin() + 2048, image.end()));
+  ASSERT_EQ(entries.size(), 2u);
+  const size_t boundaries[] = {2048 + entries[1].Offset, image.size() - 1};
+  for (const size_t cut : boundaries) {
+    WriteFile(Path("cut.exe"), Bytes(image.begin(), image.begin() + static_cast<long>(cut)));
+    const Outcome tested = Mksfx({"test", Path("cut.exe")});
+    EXPECT_EQ(tested.Status, 1) << cut;
+    EXPECT_TRUE(Contains(tested.Err, "\"" + Path("cut.exe") + "\" Unexpeted EOF")) << tested.Err;
+    EXPECT_EQ(Mksfx({"list", Path("cut.exe")}).Status, 1) << cut;
+  }
+  LzhEntry endless = MakeFileEntry("", "zeros.bin", {});
+  endless.MethodId = "-lh5-";
+  endless.PackedData = Bytes{};
+  endless.ForcedUncompressedSize = 0xFFFFFFFF;
+  const Outcome tested = Mksfx({"test", Crafted({endless})});
+  EXPECT_EQ(tested.Status, 1);
+  EXPECT_TRUE(Contains(tested.Err, "crafted.exe\" Unexpeted EOF")) << tested.Err;
+}
+
+// The host is not bound by the installer's 260-byte module path.
+TEST_F(MksfxCheckTest, AnInstallerWithAPathOf300BytesListsTestsAndExtracts) {
+  WriteFile(Path("src/a.txt"), "a");
+  std::string folder = Path("long");
+  while (folder.size() < 300 - 10) folder += "/folder-name";
+  const std::string installer = folder.substr(0, 290) + "/setup.exe";
+  std::filesystem::create_directories(std::filesystem::path(installer).parent_path());
+  Build("setup.exe", {"-C", Path("src"), "."});
+  std::filesystem::rename(Path("setup.exe"), installer);
+  ASSERT_EQ(installer.size(), 300u);
+  for (const char* command : {"list", "test"}) EXPECT_EQ(Mksfx({command, installer}).Status, 0) << command;
+  EXPECT_EQ(Mksfx({"extract", "-C", Path("out"), installer}).Status, 0);
+  EXPECT_EQ(ReadFile(Path("out/a.txt")), Bytes{'a'});
+  // A fault names the installer by its whole path.
+  Bytes image = ReadFile(installer);
+  image.pop_back();
+  image.pop_back();
+  WriteFile(installer, image);
+  EXPECT_TRUE(Contains(Mksfx({"test", installer}).Err, "\"" + installer + "\" Unexpeted EOF"));
+}
+
+// Names, titles, the command, the question and messages reach the terminal with their control bytes escaped.
+TEST_F(MksfxCheckTest, NothingRawReachesTheTerminal) {
+  InstallerSettings settings;
+  settings.Title = "Title\x1B[2J";
+  settings.Command = "run\rme";
+  const std::string installer =
+      Crafted({MakeFileEntry("", "!", {'S', 'u', 'r', 'e', '\x1B', ']'}),
+               MakeFileEntry("", "a\n-lh0- forged line", {'a'}), MakeFileEntry("", "b\x7F.txt", {'b'})},
+              settings);
+  const Outcome listed = Mksfx({"list", installer});
+  const Outcome extracted = Mksfx({"extract", "--yes", "-C", Path("out"), installer});
+  ASSERT_EQ(listed.Status, 0) << listed.Err;
+  ASSERT_EQ(extracted.Status, 0) << extracted.Err;
+  for (const std::string& text : {listed.Out, listed.Err, extracted.Out, extracted.Err})
+    for (const char c : text) EXPECT_TRUE(c == '\n' || (static_cast<uint8_t>(c) >= 0x20 && c != 0x7F)) << text;
+  for (const char* part : {"\"Title\\x1B[2J\"", "\"run\\x0Dme\"", "a\\x0A-lh0- forged line\n", "b\\x7F.txt\n"})
+    EXPECT_TRUE(Contains(listed.Out, part)) << part << "\n" << listed.Out;
+  for (const char* part : {"a\\x0A-lh0- forged line\n", "would start \"run\\x0Dme\""})
+    EXPECT_TRUE(Contains(extracted.Out, part)) << part << "\n" << extracted.Out;
+  EXPECT_TRUE(Contains(extracted.Err, "asks: Sure\\x1B]")) << extracted.Err;
+  EXPECT_EQ(ReadFile(Path("out/a\n-lh0- forged line")), Bytes{'a'});
 }
 
 TEST_F(MksfxCheckTest, ListShowsTheSettingsAndEveryEntry) {

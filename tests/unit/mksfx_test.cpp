@@ -6,13 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
+
 #include <sstream>
 
 #include "builder_fixtures.h"
 #include "cli/cli.h"
 #include "cli/progress_meter.h"
 #include "format/format.h"
+#include "identity/pe_image.h"
 #include "package/archive_reader.h"
+#include "package/installer.h"
 
 using builder_test::Quote;
 using builder_test::ReadFile;
@@ -223,6 +228,103 @@ TEST_F(MksfxTest, OutputInsideAPackedFolderIsNotPackedIntoItself) {
       ReadArchiveHeaders(Bytes(image.begin() + static_cast<long>(StubSize), image.end()));
   EXPECT_EQ(Names(entries), "src| src|docs| src|docs|a.txt src|docs|b.txt src|docs|sub| src|docs|sub|c.bin "
                             "src|readme.txt ");
+}
+
+// The output is never an input: an earlier installer at the output's path inside a packed folder is left out,
+// with a note, and an output that is the stub, the archive, the script or a path given is refused.
+TEST_F(MksfxTest, TheOutputIsNeverAnInput) {
+  const std::vector<std::string> first = {"build", "-o", Path("src/setup.exe"), "--stub", Path("stub.exe"), Path("src")};
+  ASSERT_EQ(Mksfx(first).Status, 0);
+  const std::string packed = Names(ReadArchiveHeaders(ArchiveOf(Path("src/setup.exe"))));
+  const Outcome again = Mksfx(first);
+  ASSERT_EQ(again.Status, 0) << again.Err;
+  EXPECT_NE(again.Out.find("left out " + Path("src/setup.exe") + ": it is the output"), std::string::npos) << again.Out;
+  EXPECT_EQ(Names(ReadArchiveHeaders(ArchiveOf(Path("src/setup.exe")))), packed) << "the second build packs what the first did";
+
+  WriteFile(Path("setup.script"), "$Flag=1");
+  ASSERT_EQ(Mksfx({"build", "-o", Path("out/old.lzh"), "--stub", Path("stub.exe"), Path("src/readme.txt")}).Status, 0);
+  ASSERT_EQ(link(Path("stub.exe").c_str(), Path("stub-link.exe").c_str()), 0);
+  const std::vector<std::string> given = {"--stub", Path("stub.exe")};
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"-o", Path("stub.exe"), "--stub", Path("stub.exe"), Path("src")}, "stub.exe"},
+      {{"-o", Path("stub-link.exe"), "--stub", Path("stub.exe"), Path("src")}, "stub.exe"},
+      {{"-o", Path("src/readme.txt"), "--stub", Path("stub.exe"), Path("src/readme.txt")}, "src/readme.txt"},
+      {{"-o", Path("setup.script"), "--stub", Path("stub.exe"), "--script", Path("setup.script"), Path("src")},
+       "setup.script"},
+      {{"-o", Path("out/old.lzh"), "--stub", Path("stub.exe"), "--archive", Path("out/old.lzh")}, "out/old.lzh"},
+  };
+  for (const auto& [options, input] : refused) {
+    std::vector<std::string> arguments = {"build"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const Bytes before = ReadFile(options[1]);
+    const Outcome outcome = Mksfx(arguments);
+    EXPECT_EQ(outcome.Status, 2) << input;
+    EXPECT_NE(outcome.Err.find("is the input " + Path(input)), std::string::npos) << outcome.Err;
+    EXPECT_EQ(ReadFile(options[1]), before) << input;
+  }
+}
+
+// A build ended by SIGINT, SIGTERM or SIGHUP leaves no temporary file beside the output, and the signal still
+// ends it; once the writer is gone the handlers there were are back.
+TEST_F(MksfxTest, AnInterruptedBuildLeavesNoTemporaryFile) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          InstallerWriter writer(ReadStub(Path("stub.exe")), Path("out/setup.exe"), {});
+          writer.Append(Bytes(100, 'a'));
+          raise(signal);
+        },
+        ::testing::KilledBySignal(signal), "");
+    EXPECT_TRUE(std::filesystem::is_empty(Path("out"))) << strsignal(signal);
+  }
+  { InstallerWriter writer(ReadStub(Path("stub.exe")), Path("out/setup.exe"), {}); }
+  struct sigaction current {};
+  sigaction(SIGINT, nullptr, &current);
+  EXPECT_EQ(current.sa_handler, SIG_DFL);
+  EXPECT_TRUE(std::filesystem::is_empty(Path("out")));
+}
+
+// Names that Windows could not create as they stand are refused, naming the file; names close to them pass.
+TEST_F(MksfxTest, NamesWindowsCannotCreateAreRefusedByName) {
+  const std::pair<std::string, const char*> refused[] = {
+      {"CON", "a device"},          {"con.txt", "a device"},     {"Lpt9.tar.gz", "a device"},
+      {"AUX .txt", "a device"},     {"nul", "a device"},         {"COM1", "a device"},
+      {"a<b", "the character <"},   {"a>b", "the character >"},  {"a:b", "the character :"},
+      {"a\"b", "the character \""}, {"a|b", "the character |"},  {"a?b", "the character ?"},
+      {"a*b", "the character *"},   {"a\x01" "b", "\\x01"},      {"a\x1F", "\\x1F"},
+      {"trail.", "ends with a dot"}, {"trail ", "or a blank"},
+  };
+  int folder = 0;
+  for (const auto& [name, message] : refused) {
+    SCOPED_TRACE(name);
+    const std::string source = Path("names" + std::to_string(++folder));
+    WriteFile(source + "/sub/" + name, "x");
+    const Outcome outcome = Mksfx({"build", "-o", Path("out/names.exe"), "--stub", Path("stub.exe"), source});
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_NE(outcome.Err.find(source + "/sub/" + name + ": the name "), std::string::npos) << outcome.Err;
+    EXPECT_NE(outcome.Err.find(message), std::string::npos) << outcome.Err;
+  }
+  WriteFile(Path("device-folder/CON/x.txt"), "x");
+  EXPECT_NE(Mksfx({"build", "-o", Path("out/names.exe"), "--stub", Path("stub.exe"), Path("device-folder")})
+                .Err.find(Path("device-folder/CON") + ": the name is the name of a device"),
+            std::string::npos);
+  for (const char* name : {"CONSOLE", "com10", "con-x.txt", "nul_", ".profile", "a.b.c", "x y", "caf\xC3\xA9"})
+    WriteFile(Path("close/") + name, "x");
+  EXPECT_EQ(Mksfx({"build", "-o", Path("out/close.exe"), "--stub", Path("stub.exe"), Path("close")}).Status, 0);
+
+  WriteFile(Path("case/README"), "1");
+  WriteFile(Path("case/readme"), "2");
+  const Outcome cased = Mksfx({"build", "-o", Path("out/case.exe"), "--stub", Path("stub.exe"), Path("case")});
+  EXPECT_EQ(cased.Status, 1);
+  EXPECT_NE(cased.Err.find(Path("case/readme") + ": a name that differs from " + Path("case/README") +
+                           "'s only in the case of letters"),
+            std::string::npos)
+      << cased.Err;
+  WriteFile(Path("one/Docs/a.txt"), "a");
+  WriteFile(Path("two/docs/b.txt"), "b");
+  EXPECT_EQ(Mksfx({"build", "-o", Path("out/case.exe"), "--stub", Path("stub.exe"), Path("one/Docs"), Path("two/docs")})
+                .Status,
+            1);
 }
 
 TEST_F(MksfxTest, CheckWordIsTheXorOfEveryDataCrc) {
@@ -576,8 +678,11 @@ TEST_F(MksfxTest, InstalledMksfxFindsTheInstalledStub) {
                      " build -o ../out/installed.exe readme.txt >/dev/null"),
             0);
   const Bytes installer = ReadFile(Path("out/installed.exe"));
-  const Bytes stub = ReadFile(SFX_STUB_PATH);
+  Bytes stub = ReadFile(SFX_STUB_PATH);
   ASSERT_GT(installer.size(), stub.size());
+  // Beside the settings block, only the checksum differs: the installer's covers the whole file.
+  const uint32_t checkSum = ParsePeImage(stub).CheckSumOffset();
+  std::copy_n(installer.begin() + checkSum, 4, stub.begin() + checkSum);
   EXPECT_EQ(Bytes(installer.begin(), installer.begin() + 512), Bytes(stub.begin(), stub.begin() + 512));
   EXPECT_EQ(Bytes(installer.begin() + 1115, installer.begin() + static_cast<long>(stub.size())),
             Bytes(stub.begin() + 1115, stub.end()));

@@ -63,7 +63,7 @@ TEST_F(SanitiseTest, Components) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    host::UseShiftJisLeadBytes(c.shiftJis);
+    host::SetCodePage(c.shiftJis ? 932 : 0);
     auto text = Exact(c.input);
     const char* end = SanitiseComponent(text.get(), c.mode);
     EXPECT_EQ(std::string(text.get()), c.expected);
@@ -90,7 +90,7 @@ TEST_F(SanitiseTest, PathsBehindTheDrivePrefix) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    host::UseShiftJisLeadBytes(c.shiftJis);
+    host::SetCodePage(c.shiftJis ? 932 : 0);
     auto path = Exact(c.input);
     SanitisePath(path.get() + (HasDrive(path.get()) ? 2 : 0), c.mode);
     EXPECT_EQ(std::string(path.get()), c.expected);

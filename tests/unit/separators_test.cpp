@@ -44,7 +44,7 @@ TEST_F(SeparatorsTest, ScansStepOverDbcsPairs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    host::UseShiftJisLeadBytes(c.shiftJis);
+    host::SetCodePage(c.shiftJis ? 932 : 0);
     auto normalised = Exact(c.path);
     NormaliseSeparators(normalised.get(), '/');
     EXPECT_STREQ(normalised.get(), c.normalised);
@@ -89,7 +89,7 @@ TEST_F(SeparatorsTest, TrimTrailingSeparatorRemovesOneAtTheEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    host::UseShiftJisLeadBytes(c.shiftJis);
+    host::SetCodePage(c.shiftJis ? 932 : 0);
     auto path = Exact(c.path);
     TrimTrailingSeparator(path.get());
     EXPECT_STREQ(path.get(), c.trimmed);

@@ -11,7 +11,6 @@
 #include "encoder/lzh_encoder.h"
 #include "encoder/solid_window.h"
 #include "encoder_fixtures.h"
-#include "mksfx_run.h"
 #include "format/format.h"
 #include "package/archive_reader.h"
 #include "package/solid_order.h"
@@ -109,7 +108,7 @@ class SolidBuildTest : public ::testing::Test {
   builder_test::TempFolder Folder;
 
   void SetUp() override {
-    WriteFile(Path("stub.exe"), Bytes(2048, 0x90));
+    WriteFile(Path("stub.exe"), builder_test::FakeStub(2048, 0x90));
     // Files much alike, as in an application's folder: each one compresses far better after the one before it.
     const Bytes base = encoder_test::TextLike(20000, 9);
     for (int i = 0; i < 12; ++i) {
@@ -129,7 +128,7 @@ class SolidBuildTest : public ::testing::Test {
   std::string Path(const std::string& relative) const { return Folder.Path(relative); }
 
   Outcome Mksfx(const std::vector<std::string>& arguments) {
-    return builder_test::RunMksfxHere(arguments, Path("no-such-folder"));
+    return builder_test::RunMksfxCaptured(arguments, Path("no-such-folder"));
   }
   Outcome Build(const std::string& name, const std::vector<std::string>& rest) {
     std::vector<std::string> arguments = {"build", "-o", Path(name), "--stub", Path("stub.exe")};

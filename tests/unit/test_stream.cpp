@@ -153,6 +153,16 @@ std::vector<uint8_t> BytesAndLongMatch() {
   return lengths;
 }
 
+Block TenByteMatches(uint32_t size) {
+  Block block;
+  block.litLen = BytesAndLongMatch();
+  block.litLen[256 + 10 - 3] = 9;  // the 10-byte match in place of literal 255
+  block.litLen[255] = 0;
+  block.position = EveryPosition(Lh7);
+  block.size = size;
+  return block;
+}
+
 Bytes EncodeAsLiterals(const Bytes& data, const Method& method) {
   PlainBitWriter out;
   Block block;

@@ -73,6 +73,8 @@ struct SymbolWriter {
 
 // 255 literals 0..254 of 8 bits, literal 255 and the 256-byte match (509) of 9 bits.
 std::vector<uint8_t> BytesAndLongMatch();
+// A -lh7- block of size symbols: literals 0..254, the 10-byte and the 256-byte match, every position.
+Block TenByteMatches(uint32_t size);
 
 // The data as literals in blocks of at most 65,536, each byte of 8 bits: a stream any text fits in.
 Bytes EncodeAsLiterals(const Bytes& data, const Method& method = Lh5);

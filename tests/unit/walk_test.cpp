@@ -45,6 +45,30 @@ TEST_F(WalkTest, SoundArchiveIsWalkedToItsEndWithOrWithoutEndMarker) {
   EXPECT_EQ(Work->HeaderBuffer, nullptr);
 }
 
+// Read strictly, an archive ends with its end marker: one that stops where a size field would begin, or inside
+// one, was cut short. The installer takes either for the end.
+TEST_F(WalkTest, ReadStrictlyAnArchiveWithoutItsEndMarkerWasCutShort) {
+  LzhArchiveOptions noMarker;
+  noMarker.EndMarker = false;
+  const Bytes marked = Archive({File("a.txt")});
+  const Bytes unmarked = Archive({File("a.txt")}, noMarker);
+  Bytes halfSize = unmarked;
+  halfSize.push_back(0x1A);
+  Bytes twoZeros = marked;
+  twoZeros.push_back(0);
+  const std::pair<Bytes, bool> cases[] = {{marked, true}, {twoZeros, true}, {Bytes{0}, true},
+                                          {unmarked, false}, {halfSize, false}, {Bytes{}, false}};
+  for (const auto& [archive, sound] : cases) {
+    SCOPED_TRACE(archive.size());
+    host::Reset();
+    host::SetStrictReading(true);
+    EXPECT_EQ(Scan(archive), sound);
+    EXPECT_EQ(MessageTexts(), sound ? std::vector<std::string>{} : std::vector<std::string>{Quoted(MsgUnexpectedEof)});
+    host::SetStrictReading(false);
+    EXPECT_TRUE(Scan(archive));
+  }
+}
+
 TEST_F(WalkTest, ErrorBoxNamesTheInstallerAndHasNoOwnerDuringTheScan) {
   LzhEntry broken = File("a.txt");
   broken.CorruptHeaderCrc = true;

@@ -1,9 +1,6 @@
 // Host files: POSIX descriptors behind the seam's read and write handles.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdio>
 
 #include "platform/platform.h"
 #include "platform/posix/host_state.h"
@@ -11,7 +8,11 @@
 using host::ToDescriptor;
 using host::ToHandle;
 
-FileHandle OpenFileForReading(const char* path) { return ToHandle(open(path, O_RDONLY)); }
+FileHandle OpenFileForReading(const char* path) {
+  const host::HostState& state = host::State();
+  if (!state.moduleStandIn.empty() && state.moduleStandIn == path) path = state.modulePath.c_str();
+  return ToHandle(open(path, O_RDONLY | O_CLOEXEC));
+}
 
 int32_t SeekFile(FileHandle file, int32_t offset, SeekOrigin origin) {
   const int whence = origin == SeekOrigin::Start ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
@@ -36,17 +37,6 @@ int32_t ReadFile(FileHandle file, void* buffer, uint32_t count) {
 
 void CloseReadFile(FileHandle file) { close(ToDescriptor(file)); }
 
-FileHandle CreateOutputFile(const char* path) {
-  if (host::State().discardOutput) return ToHandle(open("/dev/null", O_WRONLY));
-  const std::string hostPath = host::HostPath(path);
-  // A read-only file refuses to be replaced, as on Windows, even for a user (root) whom POSIX would let write.
-  struct stat info {};
-  if (stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) return NoFile;
-  const FileHandle file = ToHandle(open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
-  if (file != NoFile) ++host::State().createdFiles;
-  return file;
-}
-
 bool WriteOutputFile(FileHandle file, const void* data, uint32_t length, uint32_t* written) {
   int64_t& writable = host::State().writableBytes;
   uint32_t allowed = length;
@@ -63,8 +53,3 @@ bool WriteOutputFile(FileHandle file, const void* data, uint32_t length, uint32_
 }
 
 bool CloseOutputFile(FileHandle file) { return close(ToDescriptor(file)) == 0 && !host::State().failOutputClose; }
-
-bool DeleteFileAt(const char* path) {
-  if (host::State().discardOutput) return true;
-  return unlink(host::HostPath(path).c_str()) == 0;
-}

@@ -10,10 +10,9 @@ HostState& State() {
   return state;
 }
 
-std::string HostPath(const char* path) {
-  const std::string& root = State().outputRoot;
-  if (root.empty()) return path;
-  std::string windowsPath(path);
+std::vector<std::string> HostPathParts(const char* path) {
+  // Converted before the separators are looked for: a double-byte character's trail byte may be 0x5C.
+  std::string windowsPath = State().codePage == 0 ? path : CodePageToHost(path, State().codePage);
   for (char& c : windowsPath)
     if (c == '\\') c = '/';
   std::vector<std::string> parts;
@@ -33,8 +32,13 @@ std::string HostPath(const char* path) {
     }
     start = end + 1;
   }
-  std::string mapped = root;
-  for (const std::string& part : parts) mapped += "/" + part;
+  return parts;
+}
+
+std::string HostPath(const char* path) {
+  std::string mapped = State().outputRoot;
+  if (mapped.empty()) return path;
+  for (const std::string& part : HostPathParts(path)) mapped += "/" + part;
   return mapped;
 }
 
@@ -56,7 +60,10 @@ void SetSearchResult(const std::string& fileName, const std::string& foundPath) 
 }
 void SetMaxComponentLength(uint32_t length) { State().maxComponentLength = length; }
 void SetWin32s(bool on) { State().win32s = on; }
-void UseShiftJisLeadBytes(bool on) { State().shiftJis = on; }
+void SetCodePage(uint32_t codePage) {
+  State().codePage = codePage;
+  State().leadBytes = LeadBytesOf(codePage);
+}
 void QueueAnswer(MessageAnswer answer) { State().answers.push_back(answer); }
 const std::vector<RecordedMessage>& Messages() { return State().messages; }
 const std::vector<RecordedLabel>& Labels() { return State().labels; }
@@ -75,5 +82,8 @@ void SetMessageHook(std::function<MessageAnswer(const RecordedMessage&)> hook) {
 void SetLabelHook(std::function<void(int, const char*)> hook) { State().labelHook = std::move(hook); }
 const std::vector<RecordedCommand>& Commands() { return State().commands; }
 uint32_t CreatedFileCount() { return State().createdFiles; }
+void SetStrictReading(bool on) { State().strictReading = on; }
+void SetRefusalHook(std::function<void(const std::string&, const char*)> hook) { State().refusalHook = std::move(hook); }
+uint32_t RefusalCount() { return State().refusals; }
 
 }  // namespace host

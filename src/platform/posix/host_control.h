@@ -41,7 +41,9 @@ void ClearEnvironmentValue(const std::string& name);                           /
 void SetSearchResult(const std::string& fileName, const std::string& foundPath);
 void SetMaxComponentLength(uint32_t length);         // default 255
 void SetWin32s(bool on);
-void UseShiftJisLeadBytes(bool on);                  // default: single-byte code page
+// The installer's code page: the lead bytes IsLeadByte reports, and the host names HostPath makes of output paths
+// below the output root. 0, the default: a single-byte code page whose paths stand as they are.
+void SetCodePage(uint32_t codePage);
 
 // Puts every output path below root, as a Windows machine laid out in one folder: "X:rest" goes to
 // root/X/rest, a rooted or relative path to root/path; "." and ".." are resolved without ever leaving root.
@@ -49,6 +51,15 @@ void UseShiftJisLeadBytes(bool on);                  // default: single-byte cod
 void SetOutputRoot(const std::string& root);
 // Output files are written nowhere and nothing exists at any output path: for checking an archive.
 void DiscardOutput(bool on);
+// Below the output root no link is ever followed, and a link, FIFO, device or socket met on an output path is
+// refused: the call fails as if nothing could be done there, and the hook hears the host path of what was met and
+// what it is ("a symbolic link", "a FIFO", "a device", "a socket"). Without a root, paths are the caller's own and
+// are used as they stand.
+void SetRefusalHook(std::function<void(const std::string& met, const char* what)> hook);
+uint32_t RefusalCount();
+// The host tools' reading (ReadingStrictly): a stream past its data or an archive without its end marker is
+// damage, and a kept file's entry is still decoded. Off by default, as in the installer.
+void SetStrictReading(bool on);
 
 // Message boxes take answers from this queue; with none queued an error box answers Ok, a question Yes.
 void QueueAnswer(MessageAnswer answer);

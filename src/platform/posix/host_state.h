@@ -1,16 +1,22 @@
 // The host platform's one state record, shared by its implementation files.
 #pragma once
+#include <sys/types.h>
+
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/posix/host_control.h"
 
 namespace host {
 
 struct HostState {
   std::string modulePath;
+  std::string moduleStandIn;  // what GetModulePath gave in place of a path too long for its buffer
   std::string windowsDirectory = "C:\\WINDOWS";
   std::string systemDirectory = "C:\\WINDOWS\\SYSTEM";
   std::string currentDirectory;  // empty: the process's real one
@@ -19,7 +25,8 @@ struct HostState {
   std::map<std::string, std::string> searchResults;
   uint32_t maxComponentLength = 255;
   bool win32s = false;
-  bool shiftJis = false;
+  uint32_t codePage = 0;
+  LeadByteSet leadBytes{};
   std::vector<MessageAnswer> answers;
   std::vector<RecordedMessage> messages;
   std::vector<RecordedLabel> labels;
@@ -38,6 +45,10 @@ struct HostState {
   std::function<void(int, const char*)> labelHook;
   std::vector<RecordedCommand> commands;
   uint32_t createdFiles = 0;
+  std::set<std::pair<dev_t, ino_t>> createdIdentities;  // the only files DeleteFileAt removes
+  bool strictReading = false;
+  std::function<void(const std::string&, const char*)> refusalHook;
+  uint32_t refusals = 0;
 };
 
 HostState& State();
@@ -46,8 +57,14 @@ HostState& State();
 inline FileHandle ToHandle(int fd) { return fd < 0 ? NoFile : static_cast<FileHandle>(fd) + 1; }
 inline int ToDescriptor(FileHandle handle) { return static_cast<int>(handle - 1); }
 
-// The host path for a path the core gives to the output side (files, folders, attributes, times): the path
-// as it stands, or its place below the output root.
+// The components below the output root of a path the core gives to the output side (files, folders, attributes,
+// times), in host text when a code page is set. This is the one place where a core path becomes host names.
+std::vector<std::string> HostPathParts(const char* path);
+// The host path for such a path: the path as it stands, or its place below the output root.
 std::string HostPath(const char* path);
+
+// Opens what is at an output path for reading its times, never through a link and never waiting on a FIFO;
+// -1 when that cannot be done.
+int OpenOutputPathForReading(const char* path);
 
 }  // namespace host

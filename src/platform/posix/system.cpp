@@ -1,5 +1,4 @@
 // Host system services: directories, environment, path search, volume and code page from test settings.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,13 +15,20 @@ static uint32_t Deliver(const std::string& text, char* buffer, uint32_t capacity
   return static_cast<uint32_t>(text.size());
 }
 
+// A path longer than the buffer is given as ".../" and as much of its end as fits, a stand-in that opening the
+// installer's file takes for the whole path: the host is not bound by the installer's 260 bytes.
 uint32_t GetModulePath(ModuleHandle, char* buffer, uint32_t capacity) {
-  const std::string& path = host::State().modulePath;
+  host::HostState& state = host::State();
   if (capacity == 0) return 0;
-  const size_t length = path.size() < capacity ? path.size() : capacity - 1;
-  std::memcpy(buffer, path.data(), length);
-  buffer[length] = 0;
-  return static_cast<uint32_t>(length);
+  state.moduleStandIn.clear();
+  std::string given = state.modulePath;
+  if (given.size() >= capacity) {
+    const size_t tail = capacity - 1 > 4 ? capacity - 1 - 4 : 0;
+    given = (".../" + given.substr(given.size() - tail)).substr(0, capacity - 1);
+    state.moduleStandIn = given;
+  }
+  std::memcpy(buffer, given.c_str(), given.size() + 1);
+  return static_cast<uint32_t>(given.size());
 }
 
 bool IsRunningOnWin32s() { return host::State().win32s; }
@@ -59,16 +65,11 @@ uint32_t SearchFilePath(const char* fileName, char* buffer, uint32_t capacity) {
   return found == host::State().searchResults.end() ? 0 : Deliver(found->second, buffer, capacity);
 }
 
-bool CreateFolder(const char* path) {
-  if (host::State().discardOutput) return true;
-  return mkdir(host::HostPath(path).c_str(), 0755) == 0;
-}
-
 uint32_t GetMaxComponentLength(const char*) { return host::State().maxComponentLength; }
 
-bool IsLeadByte(uint8_t byte) {
-  return host::State().shiftJis && ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
-}
+bool IsLeadByte(uint8_t byte) { return host::State().leadBytes[byte]; }
+
+bool ReadingStrictly() { return host::State().strictReading; }
 
 void EndProcess(int status) {
   if (host::State().endProcessHook != nullptr) host::State().endProcessHook(status);

@@ -1,5 +1,4 @@
 // Host file times and calendar records: FILETIME values from POSIX times, and the calendar as the Win32 calls do it.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,7 +93,7 @@ bool CalendarToFileTime(const CalendarRecord* record, uint64_t* fileTime) {
 }
 
 ExistingTime ReadLastWriteTime(const char* path, uint64_t* fileTime) {
-  const int fd = open(host::HostPath(path).c_str(), O_RDONLY);
+  const int fd = host::OpenOutputPathForReading(path);
   if (fd < 0) return ExistingTime::Unopened;
   ExistingTime result = ExistingTime::Unreadable;
   struct stat info {};

@@ -1,7 +1,9 @@
 # A read-only file in the way: with --restore-attributes it is replaced (its read-only attribute cleared first)
-# and the extracted files get the entries' attributes; without it the file cannot be created: "Open ERROR".
-# Wine keeps the read-only attribute as the Unix write permission bits, which root passes over: the file that
-# must stay read-only is made immutable too.
+# and the extracted files get the entries' attributes; without it the installer leaves the attribute alone and
+# the file cannot be created: "Open ERROR".
+# Wine keeps the read-only attribute as the Unix write permission bits, which root passes over. So "Open ERROR"
+# is shown for a file made immutable too; and for one that is only read-only, which root's Wine then replaces,
+# the attribute must still be set afterwards, which a stub that cleared it would not leave.
 payload=$E2E_TMP/payload
 mkdir "$payload"
 echo "locked from the installer" > "$payload/locked.txt"
@@ -31,6 +33,12 @@ mkdir "$target" && cp -p "$existing" "$target/" && lock_file "$target/locked.txt
 ok_until_box "$E2E_TMP/plain.exe" '"C:/Plain/locked.txt" Open ERROR' 1
 status=0; installer_status || status=$?
 expect_equal "exit status" "$status" 1
-expect_same_file "$existing" "$target/locked.txt"
-! writable "$target/locked.txt" || fail "locked.txt lost its read-only attribute"
 [ ! -e "$target/read-only.txt" ] || fail "the extraction went on after Open ERROR"
+
+make_installer unlocked --title "E2E Test" --dir 'C:\Unlocked' --auto-start --overwrite -C "$payload" locked.txt
+target=$WINEPREFIX/drive_c/Unlocked
+mkdir "$target" && cp -p "$existing" "$target/"
+start_installer "$E2E_TMP/unlocked.exe"
+status=0; installer_status || status=$?
+expect_equal "exit status" "$status" 1
+! writable "$target/locked.txt" || fail "the read-only attribute was cleared without --restore-attributes"

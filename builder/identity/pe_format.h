@@ -1,0 +1,42 @@
+// The PE/COFF layout that the builder and the stub's post-link step read and change: signatures, header fields
+// as offsets from the start of their header, and the limits the Windows loader keeps.
+#pragma once
+#include <cstdint>
+
+inline constexpr uint32_t DosHeaderSize = 64;
+inline constexpr uint32_t DosSignature = 0x5A4D;      // "MZ"
+inline constexpr uint32_t DosNewHeader = 0x3C;        // e_lfanew: the PE signature's offset
+inline constexpr uint32_t PeSignature = 0x00004550;   // "PE\0\0"
+inline constexpr uint16_t MachineI386 = 0x014C;
+inline constexpr uint16_t MagicPe32 = 0x010B;
+
+// COFF file header fields, from its first byte (behind the PE signature).
+inline constexpr uint32_t CoffHeaderSize = 20;
+inline constexpr uint32_t CoffMachine = 0;
+inline constexpr uint32_t CoffSectionCount = 2;
+inline constexpr uint32_t CoffOptionalSize = 16;
+
+// PE32 optional header fields.
+inline constexpr uint32_t OptMagic = 0;
+inline constexpr uint32_t OptSizeOfInitializedData = 8;
+inline constexpr uint32_t OptSectionAlignment = 32;
+inline constexpr uint32_t OptFileAlignment = 36;
+inline constexpr uint32_t OptSizeOfImage = 56;
+inline constexpr uint32_t OptSizeOfHeaders = 60;
+inline constexpr uint32_t OptCheckSum = 64;
+inline constexpr uint32_t OptDirectoryCount = 92;
+inline constexpr uint32_t OptDirectories = 96;
+inline constexpr uint32_t DirectoryEntrySize = 8;
+inline constexpr uint32_t MaxDirectories = 16;
+inline constexpr uint32_t ResourceDirectory = 2;
+inline constexpr uint32_t CertificateDirectory = 4;  // its address is a file offset, and a signature covers the headers
+inline constexpr uint32_t DebugDirectory = 6;
+
+// Section header fields.
+inline constexpr uint32_t SectionHeaderSize = 40;
+inline constexpr uint32_t SecVirtualSize = 8;
+inline constexpr uint32_t SecVirtualAddress = 12;
+inline constexpr uint32_t SecRawSize = 16;
+inline constexpr uint32_t SecRawPointer = 20;
+inline constexpr uint32_t SecCharacteristics = 36;
+inline constexpr uint32_t MaxSections = 96;

@@ -1,0 +1,88 @@
+// PE32 images as mksfx reads and changes them: the headers, the section table, where an address lies in the file,
+// and the checksum.
+#include "identity/pe_image.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "format/format.h"
+#include "identity/pe_format.h"
+
+namespace {
+
+[[noreturn]] void Damaged(const std::string& what) { throw std::runtime_error("damaged PE image: " + what); }
+
+bool IsPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
+
+}  // namespace
+
+uint32_t PeImage::DirectoryOffset(uint32_t index) const {
+  return OptionalHeader + OptDirectories + index * DirectoryEntrySize;
+}
+
+uint32_t PeImage::CheckSumOffset() const { return OptionalHeader + OptCheckSum; }
+uint32_t PeImage::SizeOfImageOffset() const { return OptionalHeader + OptSizeOfImage; }
+uint32_t PeImage::SizeOfInitializedDataOffset() const { return OptionalHeader + OptSizeOfInitializedData; }
+
+const PeSection* PeImage::SectionHolding(uint32_t rva, uint32_t size) const {
+  for (const PeSection& section : Sections)
+    if (rva >= section.VirtualAddress && uint64_t{rva} - section.VirtualAddress + size <= section.RawSize)
+      return &section;
+  return nullptr;
+}
+
+PeImage ParsePeImage(std::span<const uint8_t> file) {
+  const uint8_t* p = file.data();
+  const uint64_t size = file.size();
+  if (size < DosNewHeader + 4 || ReadU16(p) != DosSignature) Damaged("no MZ header");
+  const uint32_t peOffset = ReadU32(p + DosNewHeader);
+  if (uint64_t{peOffset} + 4 + CoffHeaderSize > size || ReadU32(p + peOffset) != PeSignature) Damaged("no PE header");
+  const uint32_t coff = peOffset + 4;
+  PeImage image{};
+  image.OptionalHeader = coff + CoffHeaderSize;
+  const uint32_t optionalSize = ReadU16(p + coff + CoffOptionalSize);
+  if (optionalSize < OptDirectories || uint64_t{image.OptionalHeader} + optionalSize > size)
+    Damaged("the optional header is cut short");
+  if (ReadU16(p + image.OptionalHeader) != MagicPe32) Damaged("not a 32-bit image");
+  image.SectionAlignment = ReadU32(p + image.OptionalHeader + OptSectionAlignment);
+  image.FileAlignment = ReadU32(p + image.OptionalHeader + OptFileAlignment);
+  if (!IsPowerOfTwo(image.FileAlignment) || !IsPowerOfTwo(image.SectionAlignment) ||
+      image.SectionAlignment < image.FileAlignment)
+    Damaged("bad section or file alignment");
+  const uint32_t directoryCount = ReadU32(p + image.OptionalHeader + OptDirectoryCount);
+  if (directoryCount > MaxDirectories || OptDirectories + directoryCount * DirectoryEntrySize > optionalSize)
+    Damaged("bad number of data directories");
+  for (uint32_t i = 0; i < directoryCount; ++i) {
+    const uint8_t* entry = p + image.DirectoryOffset(i);
+    image.Directories.push_back({ReadU32(entry), ReadU32(entry + 4)});
+  }
+
+  const uint32_t sectionCount = ReadU16(p + coff + CoffSectionCount);
+  const uint32_t table = image.OptionalHeader + optionalSize;
+  if (sectionCount == 0 || sectionCount > MaxSections) Damaged("bad number of sections");
+  if (uint64_t{table} + uint64_t{sectionCount} * SectionHeaderSize > size) Damaged("the section table is cut short");
+  for (uint32_t i = 0; i < sectionCount; ++i) {
+    const uint32_t at = table + i * SectionHeaderSize;
+    PeSection section{at, ReadU32(p + at + SecVirtualAddress), ReadU32(p + at + SecVirtualSize),
+                      ReadU32(p + at + SecRawPointer), ReadU32(p + at + SecRawSize)};
+    if (section.RawSize != 0 && uint64_t{section.RawPointer} + section.RawSize > size)
+      Damaged("section " + std::to_string(i + 1) + " reaches beyond the file");
+    image.Sections.push_back(section);
+  }
+  return image;
+}
+
+void PeChecksum::Add(std::span<const uint8_t> data) {
+  for (const uint8_t byte : data) {
+    const uint64_t at = Length++;
+    if (at >= FieldOffset && at < FieldOffset + 4) continue;
+    Sum += (at & 1) != 0 ? uint64_t{byte} << 8 : byte;
+  }
+}
+
+// Adding every word first and folding the carries afterwards gives the same sum as folding after each addition.
+uint32_t PeChecksum::Value() const {
+  uint64_t folded = Sum;
+  while (folded > 0xFFFF) folded = (folded & 0xFFFF) + (folded >> 16);
+  return static_cast<uint32_t>(folded + Length);
+}
