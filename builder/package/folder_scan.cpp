@@ -99,7 +99,6 @@ class Scanner {
     if (!item.IsDirectory) item.Size = static_cast<uint64_t>(info.st_size);
     if (item.Size > MaxEntryFileSize) Fail(source, "file larger than 4 GiB - 1 bytes, which an entry cannot hold");
     item.ModifiedSeconds = UnixSecondsOf(source, info.st_mtim);
-    item.ModifiedFraction = static_cast<uint32_t>(info.st_mtim.tv_nsec / 100);
     item.Attributes = item.IsDirectory ? AttributeDirectory : AttributeArchive;
     if ((info.st_mode & S_IWUSR) == 0) item.Attributes |= AttributeReadOnly;
     const std::string below = item.DirName;
