@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
-# The benchmarks' corpora, made once and kept: text, ELF binaries, and random bytes ending in zeros.
-# Source it, then call make_corpora DIR; each corpus is 40 MiB.
+# The benchmarks' corpora, made once and kept: text, ELF binaries and random bytes ending in zeros (40 MiB each), and
+# a tree of many small files as an application's folder holds them: C and C++ headers, Python sources and their
+# compiled .pyc files (120 MiB in all). Source it, then call make_corpora DIR.
 
 corpus_bytes=$((40 * 1024 * 1024))
+tree_bytes=$((120 * 1024 * 1024))
 
-make_corpora() {  # folder to hold text.txt, binary.bin and random.bin
+# Copies the files below ROOT (each under 1 MiB, in name order) into DIR, keeping their paths, until they would
+# pass BYTES; prints how many bytes it copied.
+copy_files() {  # ROOT DIR BYTES
+  find "$1" -type f -size -1024k -printf '%s %p\n' 2>/dev/null | LC_ALL=C sort -k2 |
+    awk -v most="$3" '{ if (total + $1 > most) exit; total += $1; print substr($0, index($0, " ") + 1) }' |
+    tar -cf - --files-from=- 2>/dev/null | tar -xf - -C "$2"
+  du -sb --apparent-size "$2" | cut -f1
+}
+
+make_corpora() {  # folder to hold text.txt, binary.bin, random.bin and tree/
   local dir=$1
   mkdir -p "$dir"
   if [ ! -s "$dir/text.txt" ]; then
@@ -22,5 +33,15 @@ make_corpora() {  # folder to hold text.txt, binary.bin and random.bin
   fi
   if [ ! -s "$dir/random.bin" ]; then
     { head -c $((corpus_bytes - 4 * 1024 * 1024)) /dev/urandom; head -c $((4 * 1024 * 1024)) /dev/zero; } >"$dir/random.bin"
+  fi
+  if [ ! -d "$dir/tree" ]; then
+    # Three quarters headers, the rest Python; what one root lacks the other fills.
+    local part=$dir/tree.part copied
+    rm -rf "$part" && mkdir -p "$part"
+    copied=$(copy_files /usr/include "$part" $((tree_bytes * 3 / 4)))
+    for python in /usr/lib/python3*; do
+      [ -d "$python" ] && copied=$(copy_files "$python" "$part" $((tree_bytes - copied)))
+    done
+    mv "$part" "$dir/tree"
   fi
 }

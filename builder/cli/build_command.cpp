@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "cli/entry_packer.h"
+#include "cli/host_session.h"
+#include "common/text.h"
 #include "identity/code_page_names.h"
 #include "identity/resources.h"
 #include "identity/stub_identity.h"
@@ -14,15 +16,14 @@
 #include "package/lzh_writer.h"
 #include "platform/host/host_files.h"
 #include "platform/host/readable_file.h"
+#include "package/solid_order.h"
+#include "settings/setup_script.h"
+#include "state/work_area.h"
 
 namespace {
 
-// The stub seeks with signed 32-bit positions, so no byte of the installer may lie beyond 2 GiB - 1.
-constexpr uint64_t MaxInstallerSize = INT32_MAX;
 constexpr size_t CheckWordSize = 2;
-// Two zero bytes end the archive: the stub's header-size read must find 0 even when a signature is appended
-// behind the archive, and osslsigncode adds no padding in front of it when the length is a multiple of 8.
-const Bytes EndMarker = {0, 0};
+const Bytes EndMarker(EndMarkerBytes, 0);
 
 [[noreturn]] void Fail(const std::string& problem) { throw std::runtime_error(problem); }
 
@@ -51,11 +52,13 @@ os::FileStatus StatusOfRegularFile(const std::string& path) {
 
 Bytes ReadWholeFile(const std::string& path) { return ReadWholeFile(path, StatusOfRegularFile(path).Size); }
 
-void SetWindowsTimes(LzhEntry& entry, const SourceItem& item) {
-  // POSIX keeps no creation time, and the access time changes whenever a file is read, by this builder too: the
-  // modification time stands for both, so that the same files make the same installer.
-  const uint64_t modified = UnixToFileTime(item.ModifiedSeconds, item.ModifiedFraction);
-  entry.WindowsTimes = WindowsFileTimes{modified, modified, modified};
+// The installer takes an entry's attributes from the header's byte and its three times, to the second, from the
+// header's time stamp; the 0x40 and 0x41 extended headers would only repeat them, 32 bytes an entry. (POSIX keeps
+// no creation time, and the access time changes whenever a file is read: the modification time stands for all.)
+LzhEntry Lean(LzhEntry entry) {
+  entry.AttributesExtension.reset();
+  entry.WindowsTimes.reset();
+  return entry;
 }
 
 // SOURCE_DATE_EPOCH limits the times taken from files, as reproducible builds expect of archivers (tar's
@@ -66,19 +69,39 @@ uint32_t Clamped(uint32_t seconds, const std::optional<uint32_t>& epoch) {
 
 void ClampTimes(std::vector<SourceItem>& items, const std::optional<uint32_t>& epoch) {
   for (SourceItem& item : items) {
-    if (!epoch || item.ModifiedSeconds < *epoch) continue;
-    item.ModifiedSeconds = *epoch;
-    item.ModifiedFraction = 0;
+    if (epoch && item.ModifiedSeconds > *epoch) item.ModifiedSeconds = *epoch;
   }
 }
 
-LzhEntry EntryFor(const SourceItem& item) {
-  LzhEntry entry = item.IsDirectory
-                       ? MakeDirectoryEntry(item.DirName, item.ModifiedSeconds, item.Attributes)
-                       : MakeFileEntry(item.DirName, item.FileName, ReadWholeFile(item.SourcePath, item.Size),
-                                       item.ModifiedSeconds, item.Attributes);
-  SetWindowsTimes(entry, item);
-  return entry;
+PackSource SourceFor(const SourceItem& item) {
+  PackSource source;
+  source.Entry = Lean(item.IsDirectory
+                          ? MakeDirectoryEntry(item.DirName, item.ModifiedSeconds, item.Attributes)
+                          : MakeFileEntry(item.DirName, item.FileName, {}, item.ModifiedSeconds, item.Attributes));
+  if (!item.IsDirectory) source.Path = item.SourcePath;
+  source.Size = item.Size;
+  return source;
+}
+
+PackSource SourceFor(LzhEntry entry) {
+  PackSource source;
+  source.Size = entry.Data.size();
+  source.Entry = Lean(std::move(entry));
+  return source;
+}
+
+// A solid installer decodes every entry in order: a script that makes the installer ask before overwriting, or skip
+// files that are not older, would leave entries undecoded and the window out of step. The installer's own
+// interpreter reads the script, as it will on Windows.
+void CheckScriptKeepsEveryEntry(const std::string& path, const Bytes& script, uint32_t codePage) {
+  HostSession session(path, codePage);
+  CopyText(Work->ScriptText, std::string(script.begin(), script.end()).c_str(), sizeof Work->ScriptText);
+  OverwriteWithoutAsking = true;
+  SkipNotOlder = false;
+  RunSetupScript();
+  if (!OverwriteWithoutAsking || SkipNotOlder)
+    Fail(path + ": the script turns " + (OverwriteWithoutAsking ? "\"skip not older\" on" : "\"overwrite without asking\" off") +
+         " ($Flag= with 0x0800 or 0x0200), which --solid cannot allow: a solid installer must extract every entry");
 }
 
 uint32_t CodePageOf(const BuildRequest& request) { return request.CodePage.value_or(DefaultCodePage); }
@@ -112,6 +135,7 @@ std::vector<LzhEntry> ReservedEntries(const BuildRequest& request, const std::ve
            std::to_string(MaxScriptLength) + " are read by the installer");
     for (uint8_t byte : script)
       if (byte == 0) Fail(*request.ScriptPath + ": script holds a zero byte, which would end it early");
+    if (request.Encoder.Solid) CheckScriptKeepsEveryEntry(*request.ScriptPath, script, CodePageOf(request));
     const uint32_t time = Clamped(UnixSecondsOf(*request.ScriptPath, info.ModifiedSeconds), request.SourceDateEpoch);
     newest = std::max(newest, time);
     entries.push_back(MakeFileEntry("", "$", script, time));
@@ -135,6 +159,7 @@ InstallerSettings SettingsFor(const BuildRequest& request) {
     field->assign(converted.begin(), converted.end());
   }
   if (request.CheckWord) settings.SettingsFlags |= FlagCheckWord;
+  if (request.Encoder.Solid) settings.SettingsFlags |= FlagOverwriteWithoutAsking | FlagNoSkipNotOlder;
   return settings;
 }
 
@@ -144,6 +169,8 @@ void CheckRequest(const BuildRequest& request) {
   if (request.ArchivePath && (request.Question || request.ScriptPath))
     Fail("--archive appends an archive as it is; --question and --script cannot be added to it");
   if (!request.ArchivePath && request.Paths.empty()) Fail("nothing to pack: name paths or give --archive");
+  if (request.Encoder.Solid && request.ArchivePath) Fail("--solid compresses the files itself; --archive appends an archive as it is");
+  if (request.Encoder.Solid && request.Encoder.MethodDigit == '0') Fail("--solid needs a method that compresses: lh5, lh6 or lh7");
   MakeSettingsBlock(SettingsFor(request), 0);  // a field that does not fit fails before any work
 }
 
@@ -177,14 +204,6 @@ Bytes StubFor(const BuildRequest& request) {
   }
 }
 
-// Checks the installer's size once more bytes are added to what the writer holds.
-void CheckInstallerSize(const InstallerWriter& writer, uint64_t more) {
-  const uint64_t size = writer.Size() + more;
-  if (size > MaxInstallerSize)
-    Fail(writer.Output() + ": the installer would be " + std::to_string(size) + " bytes; the installer reads at most " +
-         std::to_string(MaxInstallerSize));
-}
-
 Bytes CheckWordBytes(uint16_t word) { return Bytes{static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)}; }
 
 // An archive given with --archive, read whole, checked header by header and brought to level 2.
@@ -198,44 +217,31 @@ ImportedArchive ReadExistingArchive(const std::string& path) {
 }
 
 // Whatever followed the archive's own end marker is left out.
-BuildSummary AppendExistingArchive(const ImportedArchive& archive, bool checkWord, InstallerWriter& writer) {
+BuildSummary AppendExistingArchive(const ImportedArchive& archive, const std::string& path, bool checkWord,
+                                   InstallerWriter& writer) {
   BuildSummary summary;
   summary.Entries = archive.Headers.size();
   summary.CheckWord = CheckWordOf(archive.Headers);
-  CheckInstallerSize(writer, (checkWord ? CheckWordSize : 0) + archive.Entries.size() + EndMarker.size());
+  CheckInstallerSize(writer, (checkWord ? CheckWordSize : 0) + archive.Entries.size(), path);
   if (checkWord) writer.Append(CheckWordBytes(summary.CheckWord));
   writer.Append(archive.Entries);
   writer.Append(EndMarker);
   return summary;
 }
 
-BuildSummary AppendNewArchive(const BuildRequest& request, const std::vector<LzhEntry>& reserved,
-                              const std::vector<SourceItem>& items, InstallerWriter& writer) {
+BuildSummary AppendNewArchive(const BuildRequest& request, const std::vector<PackSource>& sources,
+                              InstallerWriter& writer) {
   uint64_t dataBytes = 0;
-  for (const LzhEntry& entry : reserved) dataBytes += entry.Data.size();
-  for (const SourceItem& item : items) dataBytes += item.Size;
-  CheckInstallerSize(writer, dataBytes);  // before reading gigabytes that could not fit anyway
-
-  std::vector<EntrySource> sources;
-  for (const LzhEntry& entry : reserved) sources.push_back({entry.Data.size(), [&entry] { return entry; }});
-  for (const SourceItem& item : items) sources.push_back({item.Size, [&item] { return EntryFor(item); }});
-
-  BuildSummary summary;
+  for (const PackSource& source : sources) dataBytes += source.Size;
   if (request.CheckWord) writer.Append(Bytes(CheckWordSize, 0));  // patched once every data CRC is known
-  auto append = [&](const LzhEntry& entry) {
-    const Bytes header = EncodeHeader(entry);
-    const Bytes& data = entry.PackedData ? *entry.PackedData : entry.Data;
-    CheckInstallerSize(writer, header.size() + data.size() + EndMarker.size());
-    writer.Append(header);
-    writer.Append(data);
-    summary.CheckWord ^= EntryDataCrc(entry);
-    ++summary.Entries;
-  };
   ThreadPool pool(request.Threads);
   ProgressMeter progress(request.Progress, sources.size(), dataBytes);
-  PackEntries(sources, request.Encoder, pool, progress, append);
+  const PackedEntries packed = PackEntries(sources, PackOptions{request.Encoder}, pool, progress, writer);
   writer.Append(EndMarker);
-  if (request.CheckWord) writer.PatchArchive(0, CheckWordBytes(summary.CheckWord));
+  if (request.CheckWord) writer.PatchArchive(0, CheckWordBytes(packed.CheckWord));
+  BuildSummary summary;
+  summary.Entries = packed.Entries;
+  summary.CheckWord = packed.CheckWord;
   return summary;
 }
 
@@ -291,14 +297,17 @@ BuildSummary RunBuild(const BuildRequest& request) {
   if (request.ArchivePath) {
     const ImportedArchive archive = ReadExistingArchive(*request.ArchivePath);
     InstallerWriter writer(StubFor(request), request.OutputPath, SettingsFor(request));
-    return Finish(writer, AppendExistingArchive(archive, request.CheckWord, writer));
+    return Finish(writer, AppendExistingArchive(archive, *request.ArchivePath, request.CheckWord, writer));
   }
   std::vector<SourceItem> items = ScanPaths(request.Paths, CodePageOf(request));
   const std::vector<std::string> notes = LeaveOutTheOutput(items, request.OutputPath);
   ClampTimes(items, request.SourceDateEpoch);
-  const std::vector<LzhEntry> reserved = ReservedEntries(request, items);
+  if (request.Encoder.Solid) items = SolidOrder(std::move(items));
+  std::vector<PackSource> sources;
+  for (LzhEntry& entry : ReservedEntries(request, items)) sources.push_back(SourceFor(std::move(entry)));
+  for (const SourceItem& item : items) sources.push_back(SourceFor(item));
   InstallerWriter writer(StubFor(request), request.OutputPath, SettingsFor(request));
-  BuildSummary summary = Finish(writer, AppendNewArchive(request, reserved, items, writer));
+  BuildSummary summary = Finish(writer, AppendNewArchive(request, sources, writer));
   summary.Notes = notes;
   return summary;
 }

@@ -27,7 +27,10 @@ struct BuildRequest {
   std::vector<VersionString> VersionInfo;
   std::optional<std::string> IconPath;
   std::optional<uint32_t> SourceDateEpoch;  // the question's time, and the latest time taken from a file
-  EncoderSettings Encoder;               // the method and level for the entries' data
+  // The method and level for the entries' data, and whether they are solid: each entry's matches then reach into
+  // what earlier entries left in the installer's window, and every entry must be decoded in order, so the
+  // installer overwrites without asking and does not skip files that are not older.
+  EncoderSettings Encoder;
   unsigned Threads = 0;                  // 0: one per core
   std::ostream* Progress = nullptr;      // where a long build shows how far it is; none when null
 };

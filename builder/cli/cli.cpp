@@ -48,6 +48,9 @@ constexpr const char* HelpText =
     "  --method METHOD         lh5, lh6 or lh7 compress the files, lh0 stores them (default lh7)\n"
     "  --level LEVEL           fast, normal or best: effort spent on compression (default normal)\n"
     "  --threads N             threads that compress (default: one per core)\n"
+    "  --solid                 let each file's matches reach into the files before it: smaller, but only\n"
+    "                          this installer can extract it, and it overwrites without asking and does\n"
+    "                          not skip files that are not older (a --script may not change that)\n"
     "\n"
     "  The installer's identity (without these options the stub's resources stay as they are):\n"
     "  --codepage CP           code page of every name and text: a Windows ANSI code page (874, 932, 936, 949,\n"
@@ -139,6 +142,7 @@ constexpr OptionRule BuildOptions[] = {
     {"method", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Encoder.MethodDigit = ParseMethod(v); }},
     {"level", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Encoder.Level = ParseLevel(v); }},
     {"threads", 0, true, false, [](BuildRequest& r, const std::string& v) { r.Threads = ParseThreads(v); }},
+    {"solid", 0, false, false, [](BuildRequest& r, const std::string&) { r.Encoder.Solid = true; }},
     {"codepage", 0, true, false, [](BuildRequest& r, const std::string& v) { r.CodePage = ParseCodePage(v); }},
     {"elevation", 0, true, false,
      [](BuildRequest& r, const std::string& v) { r.Elevation = ParseExecutionLevel(v); }},

@@ -1,22 +1,47 @@
-// Loads, compresses and hands on the entries of an archive in their order, compressing many at once on the pool.
+// Streams the entries of a new archive into the installer in their order: each file read in pieces and compressed
+// on the pool while later ones are read, its header written first and completed once its data is known.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <string>
 #include <vector>
 
 #include "cli/progress_meter.h"
 #include "encoder/lzh_encoder.h"
 #include "encoder/thread_pool.h"
+#include "package/installer.h"
 #include "package/lzh_writer.h"
 
-struct EntrySource {
-  uint64_t Size;                     // of the data Load will give, to plan how far to read ahead
-  std::function<LzhEntry()> Load;    // the entry with its data (MethodId "-lhd-" for a directory)
+struct PackSource {
+  LzhEntry Entry;     // the header's fields (MethodId "-lhd-" for a directory); Data holds an entry made in memory
+  std::string Path;   // the file that holds the entry's bytes; "" for a directory and for an entry made in memory
+  uint64_t Size = 0;  // of the entry's bytes, as the scan saw the file
 };
 
-// Calls each Load in order on this thread, compresses file entries' data with settings (storing what does not
-// shrink) and calls append with each finished entry in order. Entries are loaded ahead of the one being finished
-// while no more than about readAhead bytes are held, and always at least one.
-void PackEntries(const std::vector<EntrySource>& sources, const EncoderSettings& settings, ThreadPool& pool,
-                 ProgressMeter& progress, const std::function<void(const LzhEntry&)>& append,
-                 uint64_t readAhead = uint64_t{256} << 20);
+struct PackOptions {
+  EncoderSettings Encoder;  // with Solid, each entry is primed with the stub's window as the entries before left it
+  // About how many bytes of input may wait to be compressed and written; a chunk always may.
+  uint64_t ReadAhead = uint64_t{64} << 20;
+};
+
+struct PackedEntries {
+  size_t Entries = 0;
+  uint16_t CheckWord = 0;  // the XOR of every entry's data crc
+};
+
+// The stub seeks with signed 32-bit positions, so no byte of the installer may lie beyond 2 GiB - 1.
+inline constexpr uint64_t MaxInstallerSize = INT32_MAX;
+// Two zero bytes end the archive: the stub's header-size read must find 0 even when a signature is appended
+// behind the archive, and osslsigncode adds no padding in front of it when the length is a multiple of 8.
+inline constexpr size_t EndMarkerBytes = 2;
+
+// Throws std::runtime_error when more bytes, with the end marker behind them, would take the installer past what
+// the stub can read; what names the entry or archive that would.
+void CheckInstallerSize(const InstallerWriter& writer, uint64_t more, const std::string& what);
+
+// Appends each source's header and data to writer in order. File entries are compressed with options.Encoder,
+// and stored when that does not make them smaller; input is read ahead while no more than about
+// options.ReadAhead bytes wait, so memory stays bounded whatever the sizes. Throws std::runtime_error naming a
+// file that cannot be read or changed while it was read, or an installer that would grow too large.
+PackedEntries PackEntries(const std::vector<PackSource>& sources, const PackOptions& options, ThreadPool& pool,
+                          ProgressMeter& progress, InstallerWriter& writer);

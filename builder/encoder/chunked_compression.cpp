@@ -1,65 +1,73 @@
-// One entry's data compressed on the pool in chunks, joined in order, and kept only when it comes out smaller.
+// One entry's data compressed on the pool in chunks as it is read, each chunk primed with the window before it,
+// and handed back in order.
 #include "encoder/chunked_compression.h"
 
 #include <algorithm>
 
-ChunkedCompression::ChunkedCompression(const Bytes& data, const EncoderSettings& settings, ThreadPool& pool,
-                                       std::atomic<uint64_t>* done)
-    : Size(data.size()) {
-  if (settings.MethodDigit == '0' || data.empty()) {
-    if (done != nullptr) *done += data.size();
-    return;
-  }
-  // The cuts depend on the data's size alone, so the stream is the same for any number of threads.
-  const size_t chunk = std::max<size_t>(settings.ChunkSize, 1);
-  for (size_t start = 0; start < data.size(); start += chunk) {
-    const size_t end = std::min(data.size(), start + chunk);
-    Chunks.push_back(pool.Submit([&data, start, end, settings, done] {
-      BitString bits = EncodeChunk(data.data(), start, end, settings);
-      if (done != nullptr) *done += end - start;
-      return bits;
-    }));
-  }
+#include "encoder/lzh_stream.h"
+
+ChunkedCompression::ChunkedCompression(const EncoderSettings& settings, ThreadPool& pool,
+                                       std::atomic<uint64_t>* done, const Bytes& history)
+    : Settings(settings), Pool(pool), Done(done), Reach(LimitsOf(settings.MethodDigit).WindowSize) {
+  Settings.ChunkSize = std::max<size_t>(Settings.ChunkSize, 1);
+  const size_t kept = std::min(history.size(), Reach);
+  Filling.assign(history.end() - static_cast<std::ptrdiff_t>(kept), history.end());
+  FillingHistory = kept;
 }
 
 ChunkedCompression::~ChunkedCompression() {
-  for (const std::future<BitString>& chunk : Chunks)
-    if (chunk.valid()) chunk.wait();
+  for (const SentChunk& chunk : Sent)
+    if (chunk.Bits.valid()) chunk.Bits.wait();
 }
 
-bool ChunkedCompression::WaitFor(std::chrono::milliseconds timeout) {
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  for (const std::future<BitString>& chunk : Chunks)
-    if (chunk.wait_until(until) != std::future_status::ready) return false;
-  return true;
-}
-
-std::optional<Bytes> ChunkedCompression::Finish() {
-  if (Chunks.empty()) return std::nullopt;
-  BitString stream;
-  // Every chunk is collected, so that no job outlives the data it reads even when one of them failed.
-  std::vector<BitString> parts;
-  std::exception_ptr failure;
-  for (std::future<BitString>& chunk : Chunks) {
-    try {
-      parts.push_back(chunk.get());
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
+void ChunkedCompression::Add(const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const size_t room = Settings.ChunkSize - (Filling.size() - FillingHistory);
+    const size_t piece = std::min(room, size);
+    // Exactly what this piece needs: many small entries may be held at once, each in its own buffer.
+    if (Filling.capacity() < Filling.size() + piece) Filling.reserve(Filling.size() + piece);
+    Filling.insert(Filling.end(), data, data + piece);
+    data += piece;
+    size -= piece;
+    if (piece == room) Send(false);
   }
-  Chunks.clear();
-  if (failure) std::rethrow_exception(failure);
-  size_t bytes = 0;
-  for (const BitString& part : parts) bytes += part.Data.size();
-  if (bytes >= Size + parts.size()) return std::nullopt;  // joined, they lose at most a byte per seam
-  stream.Data.reserve(bytes);
-  for (const BitString& part : parts) {
-    AppendBits(stream, part);
-    if (stream.Data.size() >= Size) return std::nullopt;
-  }
-  return std::move(stream.Data);
 }
 
-std::string MethodIdFor(const EncoderSettings& settings, const std::optional<Bytes>& packed) {
+void ChunkedCompression::Close() {
+  if (!IsClosed && Filling.size() > FillingHistory) Send(true);
+  IsClosed = true;
+  Bytes().swap(Filling);
+}
+
+void ChunkedCompression::Send(bool last) {
+  // The next chunk's history is the end of this one's input.
+  const size_t kept = last ? 0 : std::min(Filling.size(), Reach);
+  Bytes next(Filling.end() - static_cast<std::ptrdiff_t>(kept), Filling.end());
+  const uint64_t inputBytes = Filling.size();
+  Held += inputBytes;
+  Sent.push_back({Pool.Submit([input = std::move(Filling), start = FillingHistory, settings = Settings,
+                               done = Done]() mutable {
+                    BitString bits = EncodeChunk(input.data(), start, input.size(), settings);
+                    if (done != nullptr) *done += input.size() - start;
+                    Bytes().swap(input);  // free the input now, not when the pool drops the job
+                    return bits;
+                  }),
+                  inputBytes});
+  Filling = std::move(next);
+  FillingHistory = kept;
+}
+
+bool ChunkedCompression::WaitNext(std::chrono::milliseconds timeout) const {
+  return Sent.empty() || Sent.front().Bits.wait_for(timeout) == std::future_status::ready;
+}
+
+EncodedChunk ChunkedCompression::TakeNext() {
+  SentChunk chunk = std::move(Sent.front());
+  Sent.pop_front();
+  Held -= chunk.InputBytes;
+  return {chunk.Bits.get(), chunk.InputBytes};
+}
+
+std::string MethodIdFor(const EncoderSettings& settings, bool packed) {
   return std::string("-lh") + (packed ? settings.MethodDigit : '0') + "-";
 }

@@ -24,7 +24,10 @@ std::vector<Token> LazyParse(const uint8_t* data, size_t start, size_t end, cons
   tokens.reserve((end - start) / 2 + 16);
   const size_t primed = start > limits.WindowSize ? start - limits.WindowSize : 0;
   HashChains chains(data, primed, end, limits.WindowSize);
-  for (size_t pos = primed; pos < start; ++pos) chains.Insert(static_cast<uint32_t>(pos));
+  // Only the nearest of the earlier bytes can begin a three-byte match worth taking; the rest go in the chains.
+  const size_t near = std::max(primed, start - std::min<size_t>(start, FarthestShortMatch));
+  for (size_t pos = primed; pos < near; ++pos) chains.InsertFar(static_cast<uint32_t>(pos));
+  for (size_t pos = near; pos < start; ++pos) chains.Insert(static_cast<uint32_t>(pos));
 
   auto find = [&](size_t pos, uint32_t depth) {
     const uint32_t room = static_cast<uint32_t>(std::min<size_t>(MaxMatch, end - pos));

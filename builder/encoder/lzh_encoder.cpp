@@ -14,6 +14,9 @@ namespace {
 
 constexpr LazyParameters FastParse{4, 32, 0, 0};
 constexpr LazyParameters NormalParse{64, 128, 32, 16};
+// In a solid archive the window holds other files' bytes from an entry's first byte on, so every chain is long:
+// fewer candidates keep the normal level's speed, and the matches into the files before still make it far smaller.
+constexpr LazyParameters SolidNormalParse{16, 128, 32, 16};
 constexpr size_t FastSplitUnit = 4096;
 constexpr size_t NormalSplitUnit = 2048;
 constexpr size_t NormalSplitStep = 128;
@@ -79,7 +82,8 @@ BitString EncodeChunk(const uint8_t* data, size_t start, size_t end, const Encod
     return out.Finish();
   }
   const bool fast = settings.Level == LzhLevel::Fast;
-  const std::vector<Token> tokens = LazyParse(data, start, end, limits, fast ? FastParse : NormalParse);
+  const std::vector<Token> tokens =
+      LazyParse(data, start, end, limits, fast ? FastParse : settings.Solid ? SolidNormalParse : NormalParse);
   WriteBlocks(out, tokens, SplitBlocks(tokens.data(), tokens.size(), fast ? FastSplitUnit : NormalSplitUnit,
                                    fast ? FastSplitUnit : NormalSplitStep), limits);
   return out.Finish();

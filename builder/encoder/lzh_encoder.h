@@ -17,6 +17,8 @@ struct EncoderSettings {
   char MethodDigit = '7';   // '0' stores; '5', '6', '7' compress
   LzhLevel Level = LzhLevel::Normal;
   size_t ChunkSize = ChunkBytes;
+  // Each entry's matches reach into what the entries before it left in the installer's window.
+  bool Solid = false;
 };
 
 // Parses "lh0", "lh5", "lh6", "lh7" (also written "-lh7-") and "fast", "normal", "best"; throws

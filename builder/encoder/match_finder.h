@@ -47,6 +47,11 @@ class HashChains {
   void Insert(uint32_t pos) {
     if (size_t{pos} + MinMatch > Size) return;
     Recent[Hash3(Data + pos, RecentBits)] = pos;
+    InsertFar(pos);
+  }
+  // Makes pos findable through the chains of four bytes only, not as the nearest three: for positions too far
+  // back for a match of three bytes to pay.
+  void InsertFar(uint32_t pos) {
     if (size_t{pos} + 4 > Size) return;
     const uint32_t h = Hash4(Data + pos, HashBits);
     Previous[pos & RingMask] = Head[h];

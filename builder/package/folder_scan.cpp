@@ -92,7 +92,6 @@ class Scanner {
     if (!item.IsDirectory) item.Size = info.Size;
     if (item.Size > MaxEntryFileSize) Fail(source, "file larger than 4 GiB - 1 bytes, which an entry cannot hold");
     item.ModifiedSeconds = UnixSecondsOf(source, info.ModifiedSeconds);
-    item.ModifiedFraction = info.ModifiedFraction;
     // Hidden and system bits are left out, as POSIX has none: the same files make the same installer anywhere.
     item.Attributes = item.IsDirectory ? AttributeDirectory : AttributeArchive;
     if (info.ReadOnly) item.Attributes |= AttributeReadOnly;

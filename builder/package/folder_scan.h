@@ -17,7 +17,6 @@ struct SourceItem {
   bool IsDirectory = false;
   uint64_t Size = 0;
   uint32_t ModifiedSeconds = 0;   // UnixSeconds
-  uint32_t ModifiedFraction = 0;  // 100 ns units
   uint8_t Attributes = 0;         // MS-DOS attribute byte
 };
 

@@ -74,21 +74,28 @@ uint16_t Crc16(const uint8_t* data, size_t length) {
 uint16_t EntryDataCrc(const LzhEntry& entry) { return entry.ForcedDataCrc ? *entry.ForcedDataCrc : Crc16(entry.Data); }
 
 Bytes EncodeHeader(const LzhEntry& entry) {
+  const Bytes& stored = StoredData(entry);
+  if (stored.size() > UINT32_MAX || entry.Data.size() > UINT32_MAX) throw std::invalid_argument("entry data over 4 GiB");
+  DataFacts facts;
+  facts.CompressedSize = entry.ForcedCompressedSize ? *entry.ForcedCompressedSize : static_cast<uint32_t>(stored.size());
+  facts.UncompressedSize =
+      entry.ForcedUncompressedSize ? *entry.ForcedUncompressedSize : static_cast<uint32_t>(entry.Data.size());
+  facts.Crc = EntryDataCrc(entry);
+  return EncodeHeader(entry, facts);
+}
+
+Bytes EncodeHeader(const LzhEntry& entry, const DataFacts& facts) {
   if (entry.MethodId.size() != 5) throw std::invalid_argument("method id must be 5 bytes: " + entry.MethodId);
   const std::vector<Extension> chain = CollectExtensions(entry);
 
   Bytes header(FixedHeaderSize, 0);
   for (size_t i = 0; i < 5; ++i) header[MethodIdOffset + i] = static_cast<uint8_t>(entry.MethodId[i]);
-  const Bytes& stored = StoredData(entry);
-  if (stored.size() > UINT32_MAX || entry.Data.size() > UINT32_MAX) throw std::invalid_argument("entry data over 4 GiB");
-  WriteU32(&header[CompressedSizeOffset],
-           entry.ForcedCompressedSize ? *entry.ForcedCompressedSize : static_cast<uint32_t>(stored.size()));
-  WriteU32(&header[UncompressedSizeOffset],
-           entry.ForcedUncompressedSize ? *entry.ForcedUncompressedSize : static_cast<uint32_t>(entry.Data.size()));
+  WriteU32(&header[CompressedSizeOffset], facts.CompressedSize);
+  WriteU32(&header[UncompressedSizeOffset], facts.UncompressedSize);
   WriteU32(&header[TimeStampOffset], entry.TimeStamp);
   header[AttributesOffset] = entry.Attributes;
   header[HeaderLevelOffset] = entry.HeaderLevel;
-  WriteU16(&header[DataCrcOffset], EntryDataCrc(entry));
+  WriteU16(&header[DataCrcOffset], facts.Crc);
   header[OsIdOffset] = entry.OsId;
 
   // Each extended header's size sits in front of it and counts its type byte, its data and the next size field.

@@ -57,9 +57,19 @@ inline uint16_t Crc16(const Bytes& data) { return Crc16(data.data(), data.size()
 
 // The value written into the entry's data-CRC field.
 uint16_t EntryDataCrc(const LzhEntry& entry);
+// What a header says of its entry's data.
+struct DataFacts {
+  uint32_t CompressedSize = 0;
+  uint32_t UncompressedSize = 0;
+  uint16_t Crc = 0;
+};
+
 // Throws std::invalid_argument when a field cannot be encoded (method id not 5 bytes, header over 65,535 bytes,
 // an extended header over 65,535 bytes).
 Bytes EncodeHeader(const LzhEntry& entry);
+// The header of an entry whose data it does not hold, such as a file read in pieces: facts stand in for what Data,
+// PackedData and the Forced fields would give. Its length does not depend on the facts.
+Bytes EncodeHeader(const LzhEntry& entry, const DataFacts& facts);
 // The header followed by the entry's (packed) data.
 Bytes EncodeEntry(const LzhEntry& entry);
 uint16_t ArchiveCheckWord(const std::vector<LzhEntry>& entries);

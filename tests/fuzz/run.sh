@@ -24,6 +24,10 @@ seed_installers() {
   printf '$WindowTitle=Fuzz\r\n$InstallDir=%%WORK%%\\fuzz\r\n$Flag=18\r\n' > "$work/\$"
   head -c 20000 /dev/urandom > "$work/random.bin"
   for _ in $(seq 2000); do echo 'a line that repeats'; done > "$work/runs.txt"
+  # Two files alike that do not repeat within themselves: a solid archive codes the second (shorter by a line, so
+  # that what it shares lies at the same or a later place in the first) as matches into the first.
+  head -c 3000 /dev/urandom | base64 > "$work/words1.txt"
+  tail -n +2 "$work/words1.txt" > "$work/words2.txt"
   local fields
   fields=$(mktemp)
   python3 - "$fields" <<'PY'
@@ -45,15 +49,18 @@ PY
       i=$((i + 1))
     done
   done
-  # Archives of our own builder too, whose blocks and codes differ from jlha's; only the archive behind the stub.
+  # Archives of our own builder too, whose blocks and codes differ from jlha's, and solid ones, whose matches reach
+  # into the entries before them; only the archive behind the stub.
   if [ -x build/host/mksfx ] && [ -f build/win32/sfx.exe ]; then
     for method in 5 6 7; do
-      local built offset
-      built=$(build/host/mksfx build -o "$work/setup$method.exe" --stub build/win32/sfx.exe --method "lh$method" \
-        --level best --question 'Install the sample?' -C "$work" sample runs.txt random.bin) || continue
-      offset=$(echo "$built" | sed -n 's/.*at offset \([0-9]*\).*/\1/p')
-      { printf '\x06\x2f\x05\x12'; cat "$fields"; tail -c +$((offset + 1)) "$work/setup$method.exe"; } |
-        head -c "$max_len" > "$corpus/mksfx-lh$method"
+      for solid in "" --solid; do
+        local built offset name=mksfx-lh$method${solid:+-solid}
+        built=$(build/host/mksfx build -o "$work/$name.exe" --stub build/win32/sfx.exe --method "lh$method" \
+          --level best $solid --question 'Install the sample?' -C "$work" sample runs.txt words1.txt words2.txt random.bin) || continue
+        offset=$(echo "$built" | sed -n 's/.*at offset \([0-9]*\).*/\1/p')
+        { printf '\x06\x2f\x05\x12'; cat "$fields"; tail -c +$((offset + 1)) "$work/$name.exe"; } |
+          head -c "$max_len" > "$corpus/$name"
+      done
     done
   fi
   rm -rf "$work" "$fields"

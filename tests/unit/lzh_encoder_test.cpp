@@ -238,11 +238,19 @@ class LzhEncoderTest : public CoreTest {
   std::vector<std::pair<std::string, Bytes>> Expected;
 };
 
+// The stream of data added in pieces of the given size, or nothing when it is to be stored.
 std::optional<Bytes> Compress(const Bytes& data, char digit, LzhLevel level, unsigned threads,
-                              size_t chunk = ChunkBytes) {
+                              size_t chunk = ChunkBytes, size_t piece = SIZE_MAX) {
+  if (digit == '0') return std::nullopt;
   ThreadPool pool(threads);
-  ChunkedCompression compression(data, EncoderSettings{digit, level, chunk}, pool);
-  return compression.Finish();
+  ChunkedCompression compression(EncoderSettings{digit, level, chunk}, pool);
+  for (size_t at = 0; at < data.size(); at += std::min(piece, data.size() - at))
+    compression.Add(data.data() + at, std::min(piece, data.size() - at));
+  compression.Close();
+  BitString stream;
+  while (compression.HasSent()) AppendBits(stream, compression.TakeNext().Bits);
+  if (!Shrinks(stream.Bits, data.size())) return std::nullopt;
+  return stream.Data;
 }
 
 }  // namespace
@@ -297,7 +305,7 @@ TEST_F(LzhEncoderTest, InstallerIsTheSameForOneTwoAndFourThreads) {
   EXPECT_EQ(builder_test::ReadFile(BuildArchive('7', LzhLevel::Fast, 4, "four")), one);
 }
 
-TEST(LzhEncoder, StreamIsTheSameWhateverTheNumberOfThreads) {
+TEST(LzhEncoder, StreamIsTheSameWhateverTheNumberOfThreadsAndThePiecesItIsReadIn) {
   // Chunks of 32 KB, so that a small input makes many.
   constexpr size_t Chunk = 32768;
   const Bytes data = encoder_test::Mixed(5 * Chunk + 999);
@@ -306,14 +314,15 @@ TEST(LzhEncoder, StreamIsTheSameWhateverTheNumberOfThreads) {
     const std::optional<Bytes> one = Compress(data, '7', level, 1, Chunk);
     ASSERT_TRUE(one.has_value());
     EXPECT_EQ(Compress(data, '7', level, 2, Chunk), one);
-    EXPECT_EQ(Compress(data, '7', level, 3, Chunk), one);
+    EXPECT_EQ(Compress(data, '7', level, 3, Chunk, 1000), one);
+    EXPECT_EQ(Compress(data, '7', level, 2, Chunk, Chunk + 1), one);
   }
 }
 
 TEST(LzhEncoder, StoresWhatDoesNotShrinkAndNamesTheMethod) {
   const EncoderSettings settings{'6', LzhLevel::Normal};
-  EXPECT_EQ(MethodIdFor(settings, std::nullopt), "-lh0-");
-  EXPECT_EQ(MethodIdFor(settings, Bytes{1}), "-lh6-");
+  EXPECT_EQ(MethodIdFor(settings, false), "-lh0-");
+  EXPECT_EQ(MethodIdFor(settings, true), "-lh6-");
   // Two copies of the same random kilobytes shrink; one copy does not.
   Bytes twice = encoder_test::RandomBytes(20000, 1);
   twice.insert(twice.end(), twice.begin(), twice.end());

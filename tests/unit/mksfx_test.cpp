@@ -33,10 +33,6 @@ constexpr uint32_t AccessSeconds = 1600000000;
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-uint64_t FileTime(uint64_t unixSeconds, uint64_t hundredNanoseconds = 0) {
-  return (unixSeconds + 11644473600ull) * 10000000ull + hundredNanoseconds;
-}
-
 void SetTimes(const std::string& path) {
   const timespec times[2] = {{AccessSeconds, 0}, {ModifiedSeconds, 500000000}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
@@ -195,26 +191,20 @@ TEST_F(MksfxTest, EntriesComeInOrderWithNamesTimesAndAttributes) {
     EXPECT_EQ(entry.MethodId, e.Method);
     EXPECT_EQ(entry.OsId, 'W');
     EXPECT_EQ(entry.Attributes, e.Attributes);
-    const RawExtendedHeader* attributes = FindExtension(entry, 0x40);
-    ASSERT_NE(attributes, nullptr);
-    EXPECT_EQ(attributes->Data, (Bytes{e.Attributes, 0}));
     EXPECT_EQ(entry.CompressedSize, e.Data.size());
     EXPECT_EQ(entry.UncompressedSize, e.Data.size());
     EXPECT_EQ(entry.DataCrc, ReferenceCrc16(e.Data));
     const size_t dataAt = entry.Offset + entry.HeaderSize;
     EXPECT_EQ(Bytes(archive.begin() + static_cast<long>(dataAt), archive.begin() + static_cast<long>(dataAt + e.Data.size())),
               e.Data);
-    ASSERT_NE(FindExtension(entry, 0x41), nullptr);
     EXPECT_EQ(entry.Extensions.front().Type, 0x00);
+    // The installer reads attributes and times, to the second, from the header itself: no 0x40 or 0x41 repeats them.
+    EXPECT_EQ(FindExtension(entry, 0x40), nullptr);
+    EXPECT_EQ(FindExtension(entry, 0x41), nullptr);
   }
-  // Files and folders carry their modification time, in 0x41 with sub-second precision; it stands for the
-  // creation and the access time too, since reading a file may change its access time.
-  for (size_t i = 2; i < entries.size(); ++i) {
-    EXPECT_EQ(entries[i].TimeStamp, ModifiedSeconds) << i;
-    const Bytes& times = FindExtension(entries[i], 0x41)->Data;
-    ASSERT_EQ(times.size(), 24u);
-    for (size_t at : {0, 8, 16}) EXPECT_EQ(ReadU64(&times[at]), FileTime(ModifiedSeconds, 5000000)) << i << " " << at;
-  }
+  // Files and folders carry their modification time; it stands for the creation and the access time too, since
+  // reading a file may change its access time.
+  for (size_t i = 2; i < entries.size(); ++i) EXPECT_EQ(entries[i].TimeStamp, ModifiedSeconds) << i;
 }
 
 TEST_F(MksfxTest, DotPacksAFoldersContentsAtTheTopAndMinusCChains) {
@@ -398,19 +388,13 @@ TEST_F(MksfxTest, SourceDateEpochGivesTheQuestionItsTimeAndLimitsTheFilesTimes) 
   }
   const std::vector<ParsedEntry> entries = ReadArchiveHeaders(ArchiveOf(Path("out/setup.exe")));
   ASSERT_EQ(Names(entries), "$ ! docs| docs|a.txt docs|b.txt docs|sub| docs|sub|c.bin readme.txt ");
-  const std::pair<size_t, uint64_t> expected[] = {
-      {0, FileTime(1520000000)},  // the script, newer than the epoch
-      {1, FileTime(1520000000)},  // the question
-      {3, FileTime(ModifiedSeconds, 5000000)},  // older files keep their time
-      {7, FileTime(1520000000)},  // newer ones get the epoch, without the fraction
+  const std::pair<size_t, uint32_t> expected[] = {
+      {0, 1520000000},       // the script, newer than the epoch
+      {1, 1520000000},       // the question
+      {3, ModifiedSeconds},  // older files keep their time
+      {7, 1520000000},       // newer ones get the epoch
   };
-  for (const auto& [index, fileTime] : expected) {
-    SCOPED_TRACE(index);
-    EXPECT_EQ(entries[index].TimeStamp, fileTime / 10000000 - 11644473600ull);
-    const RawExtendedHeader* times = FindExtension(entries[index], 0x41);
-    ASSERT_NE(times, nullptr);
-    EXPECT_EQ(ReadU64(&times->Data[8]), fileTime);
-  }
+  for (const auto& [index, seconds] : expected) EXPECT_EQ(entries[index].TimeStamp, seconds) << index;
 
   for (const char* bad : {"soon", "-1", "4294967296", "1520000000 ", "+5"}) {
     const SourceDateEpoch epoch(bad);
@@ -540,7 +524,8 @@ TEST_F(MksfxTest, RefusesBadRequestsAndLeavesTheOutputAsItWas) {
       {{"build", "-o", out, "--stub", stub, Path("src"), readme, Path("src")}, "same name"},
       {{"build", "-o", out, "--stub", stub, Path("loop")}, "leads back"},
       {{"build", "-o", out, "--stub", stub, Path("huge")}, "larger than 4 GiB"},
-      {{"build", "-o", out, "--stub", stub, Path("big")}, "setup.exe: the installer would be 3221227520 bytes"},
+      {{"build", "-o", out, "--stub", stub, "--method", "lh0", Path("big")},
+       "setup.exe: with big/3GiB the installer would pass 2 GiB"},
       {{"build", "-o", "/proc/no-such/setup.exe", "--stub", stub, readme},
        "/proc/no-such/setup.exe: cannot create a temporary file beside it"},
       {{"build", "-o", out, "--stub", stub, "--method", "lh4", readme}, "unknown method 'lh4'"},

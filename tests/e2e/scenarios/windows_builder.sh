@@ -62,9 +62,11 @@ windows_mksfx build -o "$(windows_path "$E2E_TMP/absolute.exe")" --stub "$stub" 
 cmp absolute.exe plain.exe >&2 || fail "mksfx.exe made another installer from absolute paths"
 (cd tree-1252 && jlha c2o7q ../existing.lzh Café.txt data/numbers.txt >/dev/null) || fail "jlha failed"
 same_build archive --archive existing.lzh --check-word
+# Solid: the same order of entries and the same window on both, read in pieces on both.
+same_build solid --solid --codepage utf-8 --threads 2 -C tree-utf-8 .
 
 # list, test and extract: the same words and the same tree, with Windows' separators in the paths they print.
-for name in plain cp1252 cp1251 cp932 utf8 archive; do
+for name in plain cp1252 cp1251 cp932 utf8 archive solid; do
   for command in list test; do
     windows=$(windows_mksfx "$command" "$name.exe") || fail "mksfx.exe $command $name.exe failed"
     linux=$(linux_mksfx "$command" "$name.exe") || fail "mksfx $command $name.exe failed"
