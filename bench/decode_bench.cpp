@@ -10,7 +10,7 @@
 #include "decode/decoder.h"
 #include "format/crc16.h"
 #include "format/format.h"
-#include "platform/posix/host_control.h"
+#include "platform/host/host_control.h"
 #include "state/work_area.h"
 
 int main(int argc, char** argv) {

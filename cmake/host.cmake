@@ -14,26 +14,16 @@ if(SFX_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-file(GLOB POSIX_SOURCES CONFIGURE_DEPENDS src/platform/posix/*.cpp)
-add_library(sfxcore STATIC ${CORE_SOURCES} ${POSIX_SOURCES})
-target_include_directories(sfxcore PUBLIC src)
-target_compile_options(sfxcore PRIVATE ${OWN_WARNINGS})
+include(cmake/host_tools.cmake)
+add_host_core()
 if(SFX_STUB_FLAGS)
   target_compile_options(sfxcore PRIVATE ${STUB_FLAGS})
   set_source_files_properties(${STUB_SPEED_SOURCES} PROPERTIES COMPILE_OPTIONS "${STUB_SPEED_FLAGS}")
   return()
 endif()
 
-# The builder's lowest room, the stub's identity: mksfx fills in the stub's own manifest, so that stub and installer
-# carry the same bytes for the defaults. The fuzz build reads identities too.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/ui/sfx.manifest)
-file(READ src/ui/sfx.manifest SFX_STUB_MANIFEST)
-configure_file(builder/identity/stub_manifest.cpp.in generated/stub_manifest.cpp @ONLY)
-file(GLOB IDENTITY_SOURCES CONFIGURE_DEPENDS builder/identity/*.cpp)
-add_library(sfxidentity STATIC ${IDENTITY_SOURCES} ${CMAKE_CURRENT_BINARY_DIR}/generated/stub_manifest.cpp)
-target_include_directories(sfxidentity PUBLIC builder)
-target_link_libraries(sfxidentity PUBLIC sfxcore)
-target_compile_options(sfxidentity PRIVATE ${OWN_WARNINGS})
+# The builder's lowest room, the stub's identity; the fuzz build reads identities too.
+add_host_identity()
 
 if(SFX_FUZZ)
   # Each target is a CTest test (label fuzz) that fuzzes for SFX_FUZZ_SECONDS over its own corpus.
@@ -59,18 +49,7 @@ if(SFX_FUZZ)
   return()
 endif()
 
-# The builder's other rooms: the encoder, archives and installers, the command line (whose main.cpp is mksfx's own).
-file(GLOB BUILDER_SOURCES CONFIGURE_DEPENDS builder/encoder/*.cpp builder/package/*.cpp builder/cli/*.cpp)
-list(REMOVE_ITEM BUILDER_SOURCES ${CMAKE_SOURCE_DIR}/builder/cli/main.cpp)
-add_library(sfxbuild STATIC ${BUILDER_SOURCES})
-target_include_directories(sfxbuild PUBLIC builder)
-target_link_libraries(sfxbuild PUBLIC sfxidentity)
-target_compile_options(sfxbuild PRIVATE ${OWN_WARNINGS})
-target_compile_definitions(sfxbuild PUBLIC SFX_VERSION="${PROJECT_VERSION}")
-
-add_executable(mksfx builder/cli/main.cpp)
-target_link_libraries(mksfx PRIVATE sfxbuild)
-target_compile_options(mksfx PRIVATE ${OWN_WARNINGS})
+add_host_builder()
 
 # The post-link step of the stub's build, a tool of its own beside the builder.
 add_library(stublayout STATIC tools/stub_layout.cpp)
@@ -82,15 +61,16 @@ target_link_libraries(stub_layout PRIVATE stublayout)
 target_compile_options(stub_layout PRIVATE ${OWN_WARNINGS})
 set_target_properties(stub_layout PROPERTIES OUTPUT_NAME stub-layout)
 
-# `cmake --install` puts mksfx in bin and the stub in share/tarnwick-sfx, where mksfx looks for it
-# (DefaultStubPath in builder/cli/cli.cpp). The stub comes from the Win32 build tree, beside this one by default.
-set(SFX_STUB "${CMAKE_BINARY_DIR}/../win32/sfx.exe" CACHE FILEPATH "the built stub that the install step installs")
-get_filename_component(SFX_STUB_FILE "${SFX_STUB}" ABSOLUTE)
+# `cmake --install` puts mksfx in bin and the stub (SFX_STUB) in share/tarnwick-sfx, where mksfx looks for it
+# (DefaultStubPath in builder/cli/cli.cpp).
 install(CODE "if(NOT EXISTS \"${SFX_STUB_FILE}\")
     message(FATAL_ERROR \"${SFX_STUB_FILE}: no stub to install; build it first (scripts/build.sh) or set SFX_STUB\")
   endif()")
 install(TARGETS mksfx RUNTIME DESTINATION bin)
 install(FILES "${SFX_STUB_FILE}" DESTINATION share/tarnwick-sfx)
+set(SFX_RELEASE_SYSTEM linux-x86_64)
+set(SFX_RELEASE_FORMAT TGZ)
+include(cmake/release.cmake)
 
 enable_testing()
 find_package(GTest REQUIRED)
@@ -118,11 +98,13 @@ endif()
 # installers by this build's mksfx and run under Wine. `ctest -L e2e -R overwrite` runs one.
 if(NOT SFX_SANITIZE)
   get_filename_component(SFX_WIN32_BUILD "${SFX_STUB_FILE}" DIRECTORY)
+  set(SFX_WIN64_BUILD "${CMAKE_BINARY_DIR}/../win64" CACHE PATH "the build of mksfx.exe that the e2e scenarios check")
+  get_filename_component(SFX_WIN64_BUILD_DIR "${SFX_WIN64_BUILD}" ABSOLUTE)
   file(GLOB E2E_SCENARIOS CONFIGURE_DEPENDS tests/e2e/scenarios/*.sh)
   foreach(scenario ${E2E_SCENARIOS})
     get_filename_component(name ${scenario} NAME_WE)
     add_test(NAME e2e.${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/run.sh ${name})
     set_tests_properties(e2e.${name} PROPERTIES LABELS e2e TIMEOUT 900
-                         ENVIRONMENT "E2E_HOST_BUILD=${CMAKE_BINARY_DIR};E2E_WIN32_BUILD=${SFX_WIN32_BUILD}")
+                         ENVIRONMENT "E2E_HOST_BUILD=${CMAKE_BINARY_DIR};E2E_WIN32_BUILD=${SFX_WIN32_BUILD};E2E_WIN64_BUILD=${SFX_WIN64_BUILD_DIR}")
   endforeach()
 endif()

@@ -6,7 +6,7 @@ packages=(
   cmake g++ make libgtest-dev
   g++-multilib
   clang libclang-rt-14-dev
-  g++-mingw-w64-i686
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix
   wine wine64 wine32:i386 fonts-wine locales
   xvfb xauth imagemagick
   jlha-utils lhasa 7zip

@@ -1,12 +1,7 @@
 // `mksfx build`: packs the chosen paths (or an existing archive) behind a copy of the stub.
 #include "cli/build_command.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -19,6 +14,8 @@
 #include "identity/stub_identity.h"
 #include "package/archive_import.h"
 #include "package/lzh_writer.h"
+#include "platform/host/host_files.h"
+#include "platform/host/readable_file.h"
 #include "package/solid_order.h"
 #include "settings/setup_script.h"
 #include "state/work_area.h"
@@ -31,28 +28,29 @@ const Bytes EndMarker(EndMarkerBytes, 0);
 [[noreturn]] void Fail(const std::string& problem) { throw std::runtime_error(problem); }
 
 Bytes ReadWholeFile(const std::string& path, uint64_t expectedSize) {
-  errno = 0;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) Fail(path + ": cannot open: " + std::strerror(errno));
-  // One read of the size the scan saw, then a check that nothing follows it.
+  ReadableFile file(path);
+  if (!file.IsOpen()) Fail(path + ": cannot open: " + os::LastProblem());
+  // Reads of the size the scan saw, then a check that nothing follows it.
   Bytes data(expectedSize);
-  file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  if (file.bad()) Fail(path + ": cannot read");
-  if (static_cast<uint64_t>(file.gcount()) != expectedSize || file.peek() != std::ifstream::traits_type::eof())
-    Fail(path + ": the file changed while it was read");
+  size_t done = 0;
+  int64_t got = 1;
+  while (done < data.size() && (got = file.ReadSome(data.data() + done, data.size() - done)) > 0)
+    done += static_cast<size_t>(got);
+  uint8_t beyond;
+  if (got > 0) got = file.ReadSome(&beyond, 1);
+  if (got < 0) Fail(path + ": cannot read: " + os::LastProblem());
+  if (done != data.size() || got != 0) Fail(path + ": the file changed while it was read");
   return data;
 }
 
-struct stat StatRegularFile(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) Fail(path + ": " + std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) Fail(path + ": not a regular file");
-  return info;
+os::FileStatus StatusOfRegularFile(const std::string& path) {
+  const std::optional<os::FileStatus> status = os::StatusOf(path);
+  if (!status) Fail(path + ": " + os::LastProblem());
+  if (status->Kind != os::FileKind::File) Fail(path + ": not a regular file");
+  return *status;
 }
 
-Bytes ReadWholeFile(const std::string& path) {
-  return ReadWholeFile(path, static_cast<uint64_t>(StatRegularFile(path).st_size));
-}
+Bytes ReadWholeFile(const std::string& path) { return ReadWholeFile(path, StatusOfRegularFile(path).Size); }
 
 // The installer takes an entry's attributes from the header's byte and its three times, to the second, from the
 // header's time stamp; the 0x40 and 0x41 extended headers would only repeat them, 32 bytes an entry. (POSIX keeps
@@ -124,12 +122,12 @@ std::vector<LzhEntry> ReservedEntries(const BuildRequest& request, const std::ve
   uint32_t newest = 0;
   for (const SourceItem& item : items) newest = std::max(newest, item.ModifiedSeconds);
   if (request.ScriptPath) {
-    const struct stat info = StatRegularFile(*request.ScriptPath);
+    const os::FileStatus info = StatusOfRegularFile(*request.ScriptPath);
     // A character of the host may take fewer bytes in the code page; the limit holds for what is stored.
-    if (static_cast<uint64_t>(info.st_size) > 4 * MaxScriptLength)
-      Fail(*request.ScriptPath + ": script is " + std::to_string(info.st_size) + " bytes, at most " +
+    if (info.Size > 4 * MaxScriptLength)
+      Fail(*request.ScriptPath + ": script is " + std::to_string(info.Size) + " bytes, at most " +
            std::to_string(MaxScriptLength) + " are read by the installer");
-    const Bytes hostScript = ReadWholeFile(*request.ScriptPath, static_cast<uint64_t>(info.st_size));
+    const Bytes hostScript = ReadWholeFile(*request.ScriptPath, info.Size);
     const Bytes script = InstallerText<std::runtime_error>(request, std::string(hostScript.begin(), hostScript.end()),
                                                            *request.ScriptPath + ": script");
     if (script.size() > MaxScriptLength)
@@ -138,7 +136,7 @@ std::vector<LzhEntry> ReservedEntries(const BuildRequest& request, const std::ve
     for (uint8_t byte : script)
       if (byte == 0) Fail(*request.ScriptPath + ": script holds a zero byte, which would end it early");
     if (request.Encoder.Solid) CheckScriptKeepsEveryEntry(*request.ScriptPath, script, CodePageOf(request));
-    const uint32_t time = Clamped(UnixSecondsOf(*request.ScriptPath, info.st_mtim), request.SourceDateEpoch);
+    const uint32_t time = Clamped(UnixSecondsOf(*request.ScriptPath, info.ModifiedSeconds), request.SourceDateEpoch);
     newest = std::max(newest, time);
     entries.push_back(MakeFileEntry("", "$", script, time));
   }
@@ -181,7 +179,7 @@ bool IdentityRequested(const BuildRequest& request) {
 }
 
 std::vector<IconImage> ReadIcon(const std::string& path) {
-  const uint64_t size = static_cast<uint64_t>(StatRegularFile(path).st_size);
+  const uint64_t size = StatusOfRegularFile(path).Size;
   if (size > MaxResourceBytes) Fail(path + ": larger than the " + std::to_string(MaxResourceBytes >> 20) + " MiB an icon may take");
   try {
     return ReadIconFile(ReadWholeFile(path, size));
@@ -255,17 +253,17 @@ BuildSummary Finish(InstallerWriter& writer, BuildSummary summary) {
   return summary;
 }
 
-// The file at path, by device and inode, when there is one: two paths, or a path and a hard link, name the same
-// file exactly when these are equal.
-std::optional<std::pair<dev_t, ino_t>> IdentityOf(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return std::nullopt;
-  return std::pair{info.st_dev, info.st_ino};
+// The file at path, when there is one: two paths, or a path and a hard link, name the same file exactly when their
+// identities are equal.
+std::optional<os::FileIdentity> IdentityOf(const std::string& path) {
+  const std::optional<os::FileStatus> status = os::StatusOf(path);
+  if (!status) return std::nullopt;
+  return status->Identity;
 }
 
 // The output is never one of the files named as inputs: writing it would replace what is being read.
 void RefuseOutputAsInput(const BuildRequest& request) {
-  const std::optional<std::pair<dev_t, ino_t>> output = IdentityOf(request.OutputPath);
+  const std::optional<os::FileIdentity> output = IdentityOf(request.OutputPath);
   if (!output) return;
   std::vector<std::string> inputs = {request.StubPath};
   if (request.ArchivePath) inputs.push_back(*request.ArchivePath);
@@ -278,7 +276,7 @@ void RefuseOutputAsInput(const BuildRequest& request) {
 
 // An earlier installer at the output's path inside a folder being packed is left out of the new one.
 std::vector<std::string> LeaveOutTheOutput(std::vector<SourceItem>& items, const std::string& outputPath) {
-  const std::optional<std::pair<dev_t, ino_t>> output = IdentityOf(outputPath);
+  const std::optional<os::FileIdentity> output = IdentityOf(outputPath);
   std::vector<std::string> notes;
   if (!output) return notes;
   std::erase_if(items, [&](const SourceItem& item) {

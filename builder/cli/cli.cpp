@@ -1,8 +1,6 @@
 // The mksfx command line: subcommands, options and their checks, messages and exit status.
 #include "cli/cli.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "identity/code_page_names.h"
 #include "package/installer_probe.h"
 #include "package/printable.h"
+#include "platform/host/host_files.h"
 
 namespace {
 
@@ -180,8 +179,8 @@ std::optional<uint32_t> SourceDateEpoch() {
 }
 
 bool IsFile(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  const std::optional<os::FileStatus> status = os::StatusOf(path);
+  return status && status->Kind == os::FileKind::File;
 }
 
 // extract, list and test: options, then exactly one installer.

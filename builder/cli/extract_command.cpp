@@ -1,15 +1,15 @@
 // `mksfx extract` and `mksfx test`: an installer's scan and extraction run by the stub's own core on the host.
 #include "cli/extract_command.h"
 
-#include <filesystem>
 #include <string_view>
 
 #include "archive/walk.h"
 #include "cli/host_session.h"
 #include "cli/installer_identity.h"
 #include "package/printable.h"
-#include "platform/posix/host_control.h"
-#include "platform/posix/host_state.h"
+#include "platform/host/host_control.h"
+#include "platform/host/host_files.h"
+#include "platform/host/host_state.h"
 #include "startup/startup.h"
 
 namespace {
@@ -52,6 +52,11 @@ void AnswerMessages(const HostSession& session, const ExtractRequest& request, R
   });
 }
 
+// What the host platform calls a link (POSIX's symbolic links; Windows' reparse points), as against a special file.
+bool IsLink(std::string_view what) {
+  return what == "a symbolic link" || what == "a junction" || what == "a reparse point";
+}
+
 // A link or a special file met below the folder, named once for the entry that met it.
 void ReportRefusals(const HostSession& session, std::ostream& err) {
   host::SetRefusalHook([&session, &err, last = std::string()](const std::string& met, const char* what) mutable {
@@ -59,8 +64,7 @@ void ReportRefusals(const HostSession& session, std::ostream& err) {
     if (!entry.empty() && entry == last) return;
     last = entry;
     err << "mksfx: " << (entry.empty() ? "" : session.Worded("\"" + entry + "\"") + " ") << "refused: "
-        << Printable(met) << " is " << what << (std::string_view(what) == "a symbolic link" ? ", never followed" : "")
-        << "\n";
+        << Printable(met) << " is " << what << (IsLink(what) ? ", never followed" : "") << "\n";
   });
 }
 
@@ -94,9 +98,7 @@ void ReportCommand(const HostSession& session, const std::string& folder, std::o
 }  // namespace
 
 int RunExtract(const ExtractRequest& request, std::ostream& out, std::ostream& err) {
-  std::error_code ignored;
-  std::filesystem::create_directories(request.Folder, ignored);
-  if (!std::filesystem::is_directory(request.Folder)) {
+  if (!os::MakeFolders(request.Folder)) {
     err << "mksfx extract: " << Printable(request.Folder) << ": cannot create the folder\n";
     return 1;
   }

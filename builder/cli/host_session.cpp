@@ -6,8 +6,8 @@
 
 #include "package/printable.h"
 #include "platform/code_page.h"
-#include "platform/posix/host_control.h"
-#include "platform/posix/host_state.h"
+#include "platform/host/host_control.h"
+#include "platform/host/host_state.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // the code page its names are taken in.
 #include "cli/installer_identity.h"
 
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
 #include "format/format.h"
+#include "platform/host/readable_file.h"
 
 namespace {
 
@@ -14,21 +14,17 @@ namespace {
 constexpr uint64_t MaxImageBytes = 32u << 20;
 
 std::vector<uint8_t> ReadImage(const std::string& path) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) throw std::runtime_error("cannot open the installer");
-  const uint64_t size = static_cast<uint64_t>(file.tellg());
+  ReadableFile file(path);
+  const std::optional<os::FileStatus> status = file.IsOpen() ? file.Status() : std::nullopt;
+  if (!status) throw std::runtime_error("cannot open the installer");
+  const uint64_t size = status->Size;
   // The archive begins where the image ends; without a settings block the whole file may be the image.
   uint8_t offset[4] = {};
-  file.seekg(SettingsBlockOffset);
-  file.read(reinterpret_cast<char*>(offset), sizeof offset);
-  const uint64_t archiveOffset = file ? ReadU32(offset) : size;
+  const uint64_t archiveOffset = file.ReadAllAt(offset, sizeof offset, SettingsBlockOffset) ? ReadU32(offset) : size;
   const uint64_t length = archiveOffset > 0 && archiveOffset <= size ? archiveOffset : size;
   if (length > MaxImageBytes) throw std::runtime_error("the image in front of the archive is over 32 MiB");
   std::vector<uint8_t> image(length);
-  file.clear();
-  file.seekg(0);
-  file.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(length));
-  if (!file) throw std::runtime_error("cannot read the installer");
+  if (!file.ReadAllAt(image.data(), image.size(), 0)) throw std::runtime_error("cannot read the installer");
   return image;
 }
 

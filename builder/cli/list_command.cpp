@@ -3,7 +3,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <ctime>
 
 #include "archive/entry_data.h"
 #include "archive/entry_header.h"
@@ -13,8 +12,9 @@
 #include "format/crc16.h"
 #include "identity/code_page_names.h"
 #include "package/printable.h"
-#include "platform/posix/host_control.h"
+#include "platform/host/host_control.h"
 #include "settings/settings.h"
+#include "timestamps/filetime.h"
 
 namespace {
 
@@ -76,12 +76,12 @@ void ListIdentity(const InstallerIdentityReading& reading, std::ostream& out) {
 }
 
 std::string TimeText(uint32_t unixSeconds) {
-  const time_t seconds = unixSeconds;
-  tm calendar{};
-  gmtime_r(&seconds, &calendar);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &calendar);
-  return text;
+  uint64_t fileTime = 0;
+  CalendarRecord calendar{};
+  UnixToFileTime(unixSeconds, &fileTime);
+  FileTimeToCalendar(fileTime, &calendar);
+  return Printf("%04u-%02u-%02u %02u:%02u:%02u", calendar.wYear, calendar.wMonth, calendar.wDay, calendar.wHour,
+                calendar.wMinute, calendar.wSecond);
 }
 
 std::string AttributeText(uint16_t attributes) {

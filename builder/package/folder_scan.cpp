@@ -1,12 +1,7 @@
 // Turns the paths named on the command line into the ordered list of entries an archive will hold.
 #include "package/folder_scan.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -15,6 +10,7 @@
 #include "identity/code_page_names.h"
 #include "platform/code_page.h"
 #include "package/windows_names.h"
+#include "platform/host/host_files.h"
 
 namespace {
 
@@ -27,10 +23,10 @@ constexpr uint8_t AttributeArchive = 0x20;
   throw std::runtime_error(path + ": " + problem);
 }
 
-struct stat StatOf(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) Fail(path, std::strerror(errno));
-  return info;
+os::FileStatus StatusOf(const std::string& path) {
+  const std::optional<os::FileStatus> status = os::StatusOf(path);
+  if (!status) Fail(path, os::LastProblem());
+  return *status;
 }
 
 // A name in the installer's code page, one that Windows can create as it stands; a byte the stub reads as a
@@ -57,13 +53,10 @@ class Scanner {
 
   void AddPath(const PathArgument& argument) {
     const std::string source = JoinPath(argument.BaseDir, argument.Path);
-    std::string trimmed = argument.Path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    const size_t slash = trimmed.rfind('/');
-    const std::string baseName = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-    const struct stat info = StatOf(source);
+    const std::string baseName = os::LastName(argument.Path);
+    const os::FileStatus info = StatusOf(source);
     if (baseName.empty() || baseName == "." || baseName == "..") {
-      if (!S_ISDIR(info.st_mode)) Fail(source, "not a folder");
+      if (info.Kind != os::FileKind::Folder) Fail(source, "not a folder");
       AddContents(source, "", info);
       return;
     }
@@ -75,18 +68,18 @@ class Scanner {
   LeadByteSet LeadBytes;
   // The entries' names in folded case, each with the name as it is and the path it came from.
   std::map<std::string, std::pair<std::string, std::string>> Names;
-  std::vector<std::pair<dev_t, ino_t>> OpenFolders;  // the folders being walked, to refuse a link loop
+  std::vector<os::FileIdentity> OpenFolders;  // the folders being walked, to refuse a link loop
 
   void AddItem(const std::string& source, const std::string& dirName, const std::string& hostName,
-               const struct stat& info) {
+               const os::FileStatus& info) {
     const std::string name = StoredName(source, hostName, CodePage, LeadBytes);
     // "!" and "$" at the top are read by the stub as the question and the setup script.
-    if (dirName.empty() && !S_ISDIR(info.st_mode) && (name == "!" || name == "$"))
+    if (dirName.empty() && info.Kind != os::FileKind::Folder && (name == "!" || name == "$"))
       Fail(source, "the names \"!\" and \"$\" are reserved for --question and --script");
     SourceItem item;
     item.SourcePath = source;
-    item.IsDirectory = S_ISDIR(info.st_mode);
-    if (!item.IsDirectory && !S_ISREG(info.st_mode)) Fail(source, "neither a regular file nor a folder");
+    item.IsDirectory = info.Kind == os::FileKind::Folder;
+    if (info.Kind == os::FileKind::Other) Fail(source, "neither a regular file nor a folder");
     item.DirName = item.IsDirectory ? dirName + name + Separator : dirName;
     item.FileName = item.IsDirectory ? "" : name;
     if (item.DirName.size() + item.FileName.size() > MaxEntryNameLength)
@@ -96,57 +89,48 @@ class Scanner {
     const auto [other, added] = Names.emplace(FoldedCase(entryName), std::pair{entryName, source});
     if (!added && other->second.first == entryName) Fail(source, "a second entry with the same name");
     if (!added) Fail(source, "a name that differs from " + other->second.second + "'s only in the case of letters");
-    if (!item.IsDirectory) item.Size = static_cast<uint64_t>(info.st_size);
+    if (!item.IsDirectory) item.Size = info.Size;
     if (item.Size > MaxEntryFileSize) Fail(source, "file larger than 4 GiB - 1 bytes, which an entry cannot hold");
-    item.ModifiedSeconds = UnixSecondsOf(source, info.st_mtim);
+    item.ModifiedSeconds = UnixSecondsOf(source, info.ModifiedSeconds);
+    // Hidden and system bits are left out, as POSIX has none: the same files make the same installer anywhere.
     item.Attributes = item.IsDirectory ? AttributeDirectory : AttributeArchive;
-    if ((info.st_mode & S_IWUSR) == 0) item.Attributes |= AttributeReadOnly;
+    if (info.ReadOnly) item.Attributes |= AttributeReadOnly;
     const std::string below = item.DirName;
     Items.push_back(std::move(item));
-    if (S_ISDIR(info.st_mode)) AddContents(source, below, info);
+    if (info.Kind == os::FileKind::Folder) AddContents(source, below, info);
   }
 
-  void AddContents(const std::string& folder, const std::string& dirName, const struct stat& info) {
-    const std::pair<dev_t, ino_t> identity{info.st_dev, info.st_ino};
-    if (std::find(OpenFolders.begin(), OpenFolders.end(), identity) != OpenFolders.end())
+  void AddContents(const std::string& folder, const std::string& dirName, const os::FileStatus& info) {
+    if (std::find(OpenFolders.begin(), OpenFolders.end(), info.Identity) != OpenFolders.end())
       Fail(folder, "a link leads back into a folder that holds it");
-    OpenFolders.push_back(identity);
+    OpenFolders.push_back(info.Identity);
     for (const std::string& name : SortedNames(folder)) {
       const std::string source = JoinPath(folder, name);
-      AddItem(source, dirName, name, StatOf(source));
+      AddItem(source, dirName, name, StatusOf(source));
     }
     OpenFolders.pop_back();
   }
 
   static std::vector<std::string> SortedNames(const std::string& folder) {
-    DIR* listing = opendir(folder.c_str());
-    if (listing == nullptr) Fail(folder, std::strerror(errno));
-    std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = readdir(listing)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    const int readError = errno;
-    closedir(listing);
-    if (readError != 0) Fail(folder, std::strerror(readError));
-    std::sort(names.begin(), names.end());  // std::string orders by unsigned byte value
-    return names;
+    std::optional<std::vector<std::string>> names = os::NamesIn(folder);
+    if (!names) Fail(folder, os::LastProblem());
+    std::sort(names->begin(), names->end());  // std::string orders by unsigned byte value
+    return std::move(*names);
   }
 };
 
 }  // namespace
 
-uint32_t UnixSecondsOf(const std::string& path, const timespec& time) {
-  if (time.tv_sec < 0 || time.tv_sec > static_cast<time_t>(UINT32_MAX))
+uint32_t UnixSecondsOf(const std::string& path, int64_t seconds) {
+  if (seconds < 0 || seconds > int64_t{UINT32_MAX})
     Fail(path, "time stamp outside 1970-01-01 to 2106-02-07, which an entry header cannot hold");
-  return static_cast<uint32_t>(time.tv_sec);
+  return static_cast<uint32_t>(seconds);
 }
 
 std::string JoinPath(const std::string& base, const std::string& path) {
-  if (base.empty() || (!path.empty() && path.front() == '/')) return path;
-  if (base.back() == '/') return base + path;
-  return base + "/" + path;
+  if (base.empty() || os::IsAbsolutePath(path)) return path;
+  if (os::IsPathSeparator(base.back())) return base + path;
+  return base + os::PathSeparator() + path;
 }
 
 std::vector<SourceItem> ScanPaths(const std::vector<PathArgument>& paths, uint32_t codePage) {

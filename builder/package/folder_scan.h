@@ -1,7 +1,6 @@
 // Turns the paths named on the command line into the ordered list of entries an archive will hold.
 #pragma once
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -31,7 +30,7 @@ inline constexpr uint64_t MaxEntryFileSize = 0xFFFFFFFF; // the header's size fi
 std::vector<SourceItem> ScanPaths(const std::vector<PathArgument>& paths, uint32_t codePage);
 
 // A file time's whole seconds as UnixSeconds; throws std::runtime_error naming path when they do not fit.
-uint32_t UnixSecondsOf(const std::string& path, const timespec& time);
+uint32_t UnixSecondsOf(const std::string& path, int64_t seconds);
 
-// A -C folder joined to the one before it, as tar does.
+// A -C folder joined to the one before it, as tar does, with the host's separator.
 std::string JoinPath(const std::string& base, const std::string& path);

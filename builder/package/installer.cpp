@@ -2,16 +2,13 @@
 // set, all or nothing.
 #include "package/installer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
 #include "identity/pe_image.h"
+#include "platform/host/host_files.h"
+#include "platform/host/readable_file.h"
 
 namespace {
 
@@ -22,8 +19,9 @@ constexpr size_t CommandMax = sizeof(SettingsBlock::Command) - 1;
 constexpr uint64_t StubMinimumLength = SettingsBlockOffset + SettingsBlockSize;
 constexpr size_t CopyChunk = 1 << 16;
 
+// Names the system's reason, so call it right after the failing call.
 [[noreturn]] void FailOn(const std::string& path, const std::string& what) {
-  throw std::runtime_error(path + ": " + what + ": " + std::strerror(errno));
+  throw std::runtime_error(path + ": " + what + ": " + os::LastProblem());
 }
 
 template <size_t N>
@@ -35,10 +33,10 @@ void PutText(char (&field)[N], const std::string& value, const char* name) {
   std::memcpy(field, value.data(), value.size());
 }
 
-void WriteAll(int file, const uint8_t* data, size_t length, const std::string& output, const std::string& temporary) {
+void WriteAll(FileHandle file, const uint8_t* data, size_t length, const std::string& output,
+              const std::string& temporary) {
   while (length > 0) {
-    const ssize_t done = write(file, data, length);
-    if (done < 0 && errno == EINTR) continue;
+    const int64_t done = os::WriteSome(file, data, length);
     if (done <= 0) FailOn(output, "cannot write " + temporary);
     data += done;
     length -= static_cast<size_t>(done);
@@ -50,12 +48,6 @@ bool FitsStubLength(uint64_t length) { return length >= StubMinimumLength && len
 std::string StubLengthProblem(uint64_t length) {
   return "the stub is " + std::to_string(length) + " bytes; it must hold the settings block (at least " +
          std::to_string(StubMinimumLength) + " bytes) and its length must fit a signed 32-bit archive offset";
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -81,34 +73,19 @@ Bytes EncodeSettingsBlock(const SettingsBlock& block) {
 }
 
 Bytes ReadStub(const std::string& stubPath) {
-  const int stub = open(stubPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (stub < 0) FailOn(stubPath, "cannot open the stub");
-  struct stat stubStat {};
-  if (fstat(stub, &stubStat) != 0 || !S_ISREG(stubStat.st_mode)) {
-    close(stub);
-    errno = EINVAL;
-    FailOn(stubPath, "the stub is not a regular file");
-  }
-  const uint64_t length = static_cast<uint64_t>(stubStat.st_size);
-  if (!FitsStubLength(length)) {
-    close(stub);
-    throw std::runtime_error(stubPath + ": " + StubLengthProblem(length));
-  }
-  Bytes bytes(length);
+  ReadableFile stub(stubPath);
+  if (!stub.IsOpen()) FailOn(stubPath, "cannot open the stub");
+  const std::optional<os::FileStatus> status = stub.Status();
+  if (!status || status->Kind != os::FileKind::File) throw std::runtime_error(stubPath + ": the stub is not a regular file");
+  if (!FitsStubLength(status->Size)) throw std::runtime_error(stubPath + ": " + StubLengthProblem(status->Size));
+  Bytes bytes(status->Size);
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t got = read(stub, bytes.data() + done, bytes.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      const int error = errno;
-      close(stub);
-      errno = error;
-      if (got < 0) FailOn(stubPath, "cannot read the stub");
-      throw std::runtime_error(stubPath + ": the stub changed while it was read");
-    }
+    const int64_t got = stub.ReadSome(bytes.data() + done, bytes.size() - done);
+    if (got < 0) FailOn(stubPath, "cannot read the stub");
+    if (got == 0) throw std::runtime_error(stubPath + ": the stub changed while it was read");
     done += static_cast<size_t>(got);
   }
-  close(stub);
   return bytes;
 }
 
@@ -123,29 +100,25 @@ InstallerWriter::InstallerWriter(const Bytes& stub, const std::string& outputPat
     // Not every stub is a PE image the builder can read; such a one keeps its bytes as they are.
   }
 
-  TempPath = FolderOf(outputPath) + "/.mksfx-XXXXXX";
-  File = mkstemp(TempPath.data());
-  if (File < 0) FailOn(outputPath, "cannot create a temporary file beside it");
+  File = os::CreateTemporaryBeside(outputPath, &TempPath);
+  if (!IsOpenFile(File)) FailOn(outputPath, "cannot create a temporary file beside it");
   Cleanup = std::make_unique<InterruptCleanup>(TempPath);
   try {
-    // mkstemp creates the file private; give it the permissions an ordinary new file gets.
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(File, 0666 & ~mask) != 0) FailOn(outputPath, "cannot set the permissions of " + TempPath);
     WriteAll(File, stub.data(), SettingsBlockOffset, outputPath, TempPath);
     WriteAll(File, block.data(), block.size(), outputPath, TempPath);
     WriteAll(File, stub.data() + StubMinimumLength, stub.size() - StubMinimumLength, outputPath, TempPath);
     Written = StubLength;
   } catch (...) {
-    close(File);
-    unlink(TempPath.c_str());
+    os::Close(File);
+    File = NoFile;
+    os::RemoveFile(TempPath);
     throw;
   }
 }
 
 InstallerWriter::~InstallerWriter() {
-  if (File >= 0) close(File);
-  if (!Committed) unlink(TempPath.c_str());
+  if (IsOpenFile(File)) os::Close(File);
+  if (!Committed) os::RemoveFile(TempPath);
 }
 
 void InstallerWriter::Append(const uint8_t* data, size_t length) {
@@ -156,33 +129,30 @@ void InstallerWriter::Append(const uint8_t* data, size_t length) {
 void InstallerWriter::PatchArchive(uint64_t archivePosition, const Bytes& data) {
   const uint64_t at = StubLength + archivePosition;
   if (at + data.size() > Written) throw std::logic_error("patch beyond what was written");
-  if (pwrite(File, data.data(), data.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(data.size()))
-    FailOn(OutputPath, "cannot write " + TempPath);
+  if (!os::WriteAt(File, data.data(), data.size(), at)) FailOn(OutputPath, "cannot write " + TempPath);
 }
 
 void InstallerWriter::WriteCheckSum(uint32_t offset) {
   PeChecksum sum(offset);
   Bytes chunk(CopyChunk);
   for (uint64_t at = 0; at < Written;) {
-    const ssize_t got = pread(File, chunk.data(), std::min<uint64_t>(chunk.size(), Written - at), static_cast<off_t>(at));
-    if (got < 0 && errno == EINTR) continue;
+    const int64_t got = os::ReadAt(File, chunk.data(), std::min<uint64_t>(chunk.size(), Written - at), at);
     if (got <= 0) FailOn(OutputPath, "cannot read back " + TempPath);
     sum.Add({chunk.data(), static_cast<size_t>(got)});
     at += static_cast<uint64_t>(got);
   }
   uint8_t value[4];
   WriteU32(value, sum.Value());
-  if (pwrite(File, value, sizeof value, offset) != static_cast<ssize_t>(sizeof value))
-    FailOn(OutputPath, "cannot write " + TempPath);
+  if (!os::WriteAt(File, value, sizeof value, offset)) FailOn(OutputPath, "cannot write " + TempPath);
 }
 
 void InstallerWriter::Commit() {
   if (CheckSumOffset) WriteCheckSum(*CheckSumOffset);
-  if (fsync(File) != 0) FailOn(OutputPath, "cannot flush " + TempPath);
-  const int file = File;
-  File = -1;
-  if (close(file) != 0) FailOn(OutputPath, "cannot close " + TempPath);
-  if (rename(TempPath.c_str(), OutputPath.c_str()) != 0) FailOn(OutputPath, "cannot replace");
+  if (!os::Flush(File)) FailOn(OutputPath, "cannot flush " + TempPath);
+  const FileHandle file = File;
+  File = NoFile;
+  if (!os::Close(file)) FailOn(OutputPath, "cannot close " + TempPath);
+  if (!os::RenameOver(TempPath, OutputPath)) FailOn(OutputPath, "cannot replace");
   Committed = true;
   Cleanup.reset();
 }

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "format/format.h"
-#include "package/interrupt_cleanup.h"
 #include "package/lzh_writer.h"
+#include "platform/host/interrupt_cleanup.h"
+#include "platform/platform.h"
 
 // The settings a user chooses; the archive offset is the installer writer's business.
 struct InstallerSettings {
@@ -30,7 +31,8 @@ Bytes EncodeSettingsBlock(const SettingsBlock& block);
 Bytes ReadStub(const std::string& stubPath);
 
 // Writes into a temporary file beside the output and renames it over the output on Commit; a writer destroyed
-// without Commit removes its temporary file, and so does SIGINT, SIGTERM or SIGHUP while it lives. Every failure
+// without Commit removes its temporary file, and so does an interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl+C) while it
+// lives. Every failure
 // throws std::runtime_error naming the output (with the temporary file it was writing).
 class InstallerWriter {
  public:
@@ -55,7 +57,7 @@ class InstallerWriter {
  private:
   std::string OutputPath;
   std::string TempPath;
-  int File = -1;
+  FileHandle File = NoFile;
   std::unique_ptr<InterruptCleanup> Cleanup;
   uint64_t StubLength = 0;
   uint64_t Written = 0;

@@ -1,36 +1,23 @@
 // Reads a file that the folder scan found, piece by piece, and notices when it is no longer what the scan saw.
 #include "package/source_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
-SourceFile::SourceFile(const std::string& path, uint64_t expectedSize) : Path(path), Remaining(expectedSize) {
-  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer; it means nothing for a regular file.
-  File = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (File < 0) throw std::runtime_error(path + ": cannot open: " + std::strerror(errno));
-  struct stat info {};
-  if (fstat(File, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(File);
-    throw std::runtime_error(path + ": no longer a regular file");
-  }
+SourceFile::SourceFile(const std::string& path, uint64_t expectedSize)
+    : Path(path), File(path), Remaining(expectedSize) {
+  // The host never waits on a FIFO put in the file's place: it opens, and is refused here.
+  if (!File.IsOpen()) throw std::runtime_error(path + ": cannot open: " + os::LastProblem());
+  const std::optional<os::FileStatus> status = File.Status();
+  if (!status || status->Kind != os::FileKind::File) throw std::runtime_error(path + ": no longer a regular file");
 }
-
-SourceFile::~SourceFile() { close(File); }
 
 void SourceFile::Changed() const { throw std::runtime_error(Path + ": the file changed while it was read"); }
 
 size_t SourceFile::ReadSome(uint8_t* into, size_t size) {
-  for (;;) {
-    const ssize_t got = read(File, into, size);
-    if (got >= 0) return static_cast<size_t>(got);
-    if (errno != EINTR) throw std::runtime_error(Path + ": cannot read: " + std::strerror(errno));
-  }
+  const int64_t got = File.ReadSome(into, size);
+  if (got < 0) throw std::runtime_error(Path + ": cannot read: " + os::LastProblem());
+  return static_cast<size_t>(got);
 }
 
 void SourceFile::Read(Bytes& out, size_t most) {

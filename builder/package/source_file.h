@@ -5,13 +5,13 @@
 #include <string>
 
 #include "encoder/bytes.h"
+#include "platform/host/readable_file.h"
 
 class SourceFile {
  public:
   // Opens path, which must still be a regular file; a FIFO or device put in its place is refused, never waited on.
   // Throws std::runtime_error naming the path.
   SourceFile(const std::string& path, uint64_t expectedSize);
-  ~SourceFile();
   SourceFile(const SourceFile&) = delete;
   SourceFile& operator=(const SourceFile&) = delete;
 
@@ -25,6 +25,6 @@ class SourceFile {
   size_t ReadSome(uint8_t* into, size_t size);
 
   std::string Path;
-  int File = -1;
+  ReadableFile File;
   uint64_t Remaining;
 };

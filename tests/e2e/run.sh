@@ -7,7 +7,7 @@
 #   cmake -S . -B build/host && cmake --build build/host -j2
 #   cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
 #         -DSTUB_LAYOUT_TOOL=$PWD/build/host/stub-layout && cmake --build build/win32
-# E2E_HOST_BUILD and E2E_WIN32_BUILD name other build folders. scripts/wine-env.sh prepares Wine,
+# E2E_HOST_BUILD, E2E_WIN32_BUILD and E2E_WIN64_BUILD (mksfx.exe) name other build folders. scripts/wine-env.sh prepares Wine,
 # Xvfb and a template prefix; each scenario gets a temporary folder with its own linked copy of that
 # prefix (so its own wineserver), and everything it started is ended when it finishes.
 # Screenshots go to E2E_SHOTS (default build/e2e-shots), never into the repository.
@@ -20,11 +20,14 @@ set -u
 E2E_ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 E2E_HOST_BUILD=${E2E_HOST_BUILD:-$E2E_ROOT/build/host}
 E2E_WIN32_BUILD=${E2E_WIN32_BUILD:-$E2E_ROOT/build/win32}
+E2E_WIN64_BUILD=${E2E_WIN64_BUILD:-$E2E_ROOT/build/win64}
 E2E_SHOTS=${E2E_SHOTS:-$E2E_ROOT/build/e2e-shots}
 MKSFX="$E2E_HOST_BUILD/mksfx"
 STUB="$E2E_WIN32_BUILD/sfx.exe"
 UIDRIVER="$E2E_WIN32_BUILD/uidriver.exe"
 MARKER="$E2E_WIN32_BUILD/marker.exe"
+# The builder for Windows, for the scenario that checks it against mksfx.
+MKSFX_EXE="$E2E_WIN64_BUILD/mksfx.exe"
 # Every wait is bounded; these are generous because each Win32 process starts under qemu on some machines.
 E2E_WINDOW_MS=${E2E_WINDOW_MS:-60000}
 E2E_PROCESS_SECONDS=${E2E_PROCESS_SECONDS:-180}

@@ -11,7 +11,7 @@
 #include "archive/entry_header.h"
 #include "format/crc16.h"
 #include "package/archive_import.h"
-#include "platform/posix/host_control.h"
+#include "platform/host/host_control.h"
 #include "state/work_area.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "archive/entry_header.h"
 #include "archive/walk.h"
 #include "common/text.h"
-#include "platform/posix/host_control.h"
+#include "platform/host/host_control.h"
 #include "startup/startup.h"
 #include "state/work_area.h"
 

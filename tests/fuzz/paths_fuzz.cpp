@@ -18,7 +18,7 @@
 #include "paths/sanitise.h"
 #include "paths/separators.h"
 #include "platform/platform.h"
-#include "platform/posix/host_control.h"
+#include "platform/host/host_control.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "identity/code_page_names.h"
-#include "platform/posix/host_control.h"
-#include "platform/posix/host_state.h"
+#include "platform/host/host_control.h"
+#include "platform/host/host_state.h"
 
 namespace {
 

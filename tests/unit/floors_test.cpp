@@ -76,7 +76,7 @@ TEST(FloorsTest, ViolationTellsTheWaysUpAndSideways) {
       {"src/decode/block_decoder.cpp", "src/archive/walk.h", false},
       {"src/state/errors.cpp", "src/startup/startup.h", false},
       {"src/paths/join.cpp", "src/timestamps/calendar.h", false},
-      {"src/platform/posix/files.cpp", "src/platform/platform.h", true},
+      {"src/platform/host/files.cpp", "src/platform/platform.h", true},
       {"builder/cli/cli.cpp", "builder/encoder/lzh_encoder.h", true},
       {"builder/encoder/chunked_compression.h", "builder/package/lzh_writer.h", false},
       {"builder/package/installer.cpp", "src/format/format.h", true},
@@ -123,6 +123,27 @@ TEST(FloorsTest, NoFolderUsesAFloorAboveIt) {
     }
   }
   EXPECT_GT(files, 100u);
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+// Windows' own headers belong to the stub's user interface and the platform's two Windows sides (the stub's calls,
+// and the host tools' calls on Windows); everything else reaches the system through the seam.
+TEST(FloorsTest, OnlyTheWindowsSidesIncludeWindowsHeaders) {
+  const fs::path top(SFX_SOURCE_DIR);
+  const std::regex windowsHeader(R"(^\s*#\s*include\s+<(windows|shellapi|winternl)\.h>)", std::regex::icase);
+  const std::vector<std::string> allowed = {"src/ui/", "src/platform/win32/", "src/platform/host/windows/"};
+  std::vector<std::string> faults;
+  for (const std::string& root : IncludeRoots) {
+    for (const auto& item : fs::recursive_directory_iterator(top / root)) {
+      if (!item.is_regular_file()) continue;
+      const std::string file = fs::relative(item.path(), top).generic_string();
+      bool mayInclude = false;
+      for (const std::string& place : allowed) mayInclude = mayInclude || file.rfind(place, 0) == 0;
+      std::ifstream in(item.path());
+      for (std::string line; std::getline(in, line);)
+        if (!mayInclude && std::regex_search(line, windowsHeader)) faults.push_back(file + ": " + line);
+    }
+  }
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 

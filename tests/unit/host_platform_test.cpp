@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/posix/host_state.h"
+#include "platform/host/host_state.h"
 #include "builder_fixtures.h"
 #include "test_support.h"
 

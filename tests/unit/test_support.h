@@ -10,7 +10,7 @@
 
 #include "package/archive_reader.h"
 #include "package/lzh_writer.h"
-#include "platform/posix/host_control.h"
+#include "platform/host/host_control.h"
 #include "state/work_area.h"
 
 // Gives each test a zeroed WorkArea, default process-wide flags, a reset host platform and a temporary folder.

@@ -101,11 +101,6 @@ std::string ConvertLossily(std::string_view input, const std::string& to, const 
 
 }  // namespace
 
-bool IsInstallerCodePage(uint32_t codePage) {
-  return codePage == CodePageUtf8 || std::find(std::begin(AnsiCodePages), std::end(AnsiCodePages), codePage) !=
-                                         std::end(AnsiCodePages);
-}
-
 std::optional<std::string> HostToCodePage(std::string_view hostText, uint32_t codePage) {
   return ConvertStrictly(hostText, IconvName(codePage), HostCharset());
 }

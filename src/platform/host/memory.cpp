@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
-#include "platform/posix/host_state.h"
+#include "platform/host/host_state.h"
 
 void* AllocateZeroed(uint32_t size) {
   int& left = host::State().allocationsLeft;

@@ -1,16 +1,14 @@
 // The host platform's one state record, shared by its implementation files.
 #pragma once
-#include <sys/types.h>
-
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/code_page.h"
-#include "platform/posix/host_control.h"
+#include "platform/host/host_control.h"
+#include "platform/host/host_files.h"
 
 namespace host {
 
@@ -45,7 +43,7 @@ struct HostState {
   std::function<void(int, const char*)> labelHook;
   std::vector<RecordedCommand> commands;
   uint32_t createdFiles = 0;
-  std::set<std::pair<dev_t, ino_t>> createdIdentities;  // the only files DeleteFileAt removes
+  std::set<os::FileIdentity> createdIdentities;  // the only files DeleteFileAt removes
   bool strictReading = false;
   std::function<void(const std::string&, const char*)> refusalHook;
   uint32_t refusals = 0;
@@ -53,18 +51,14 @@ struct HostState {
 
 HostState& State();
 
-// File handles are descriptors offset by one, so that no live handle is ever 0 (the work area's "nothing yet").
-inline FileHandle ToHandle(int fd) { return fd < 0 ? NoFile : static_cast<FileHandle>(fd) + 1; }
-inline int ToDescriptor(FileHandle handle) { return static_cast<int>(handle - 1); }
-
 // The components below the output root of a path the core gives to the output side (files, folders, attributes,
 // times), in host text when a code page is set. This is the one place where a core path becomes host names.
 std::vector<std::string> HostPathParts(const char* path);
 // The host path for such a path: the path as it stands, or its place below the output root.
 std::string HostPath(const char* path);
 
-// Opens what is at an output path for reading its times, never through a link and never waiting on a FIFO;
-// -1 when that cannot be done.
-int OpenOutputPathForReading(const char* path);
+// Counts a link or special file met on an output path below the root (shown: its host path; what: "a symbolic
+// link", ...) and tells the refusal hook.
+void RefuseMet(const std::string& shown, const char* what);
 
 }  // namespace host

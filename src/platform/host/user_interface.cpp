@@ -1,6 +1,6 @@
 // Host user interface: message boxes, labels, the pump and the dialog answered from a script and recorded.
 #include "platform/platform.h"
-#include "platform/posix/host_state.h"
+#include "platform/host/host_state.h"
 
 MessageAnswer ShowMessageBox(WindowHandle owner, const char* text, const char* caption, MessageStyle style) {
   host::HostState& state = host::State();

@@ -1,5 +1,5 @@
 // Test and builder controls of the host platform.
-#include "platform/posix/host_state.h"
+#include "platform/host/host_state.h"
 
 #include <utility>
 
@@ -38,7 +38,7 @@ std::vector<std::string> HostPathParts(const char* path) {
 std::string HostPath(const char* path) {
   std::string mapped = State().outputRoot;
   if (mapped.empty()) return path;
-  for (const std::string& part : HostPathParts(path)) mapped += "/" + part;
+  for (const std::string& part : HostPathParts(path)) mapped += os::PathSeparator() + part;
   return mapped;
 }
 

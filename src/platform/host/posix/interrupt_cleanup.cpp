@@ -1,6 +1,7 @@
 // Removes a temporary file when SIGINT, SIGTERM or SIGHUP ends the process, which the signal then still ends.
-#include "package/interrupt_cleanup.h"
+#include "platform/host/interrupt_cleanup.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@ constexpr int Signals[3] = {SIGINT, SIGTERM, SIGHUP};
 // in static storage (one too long for it is not removed) and a flag.
 char PendingPath[4096];
 volatile sig_atomic_t Armed = 0;
+struct sigaction Previous[3];
 
 void RemoveThenEnd(int signal) {
   if (Armed != 0) unlink(PendingPath);

@@ -1,9 +1,6 @@
-// Host file times and calendar records: FILETIME values from POSIX times, and the calendar as the Win32 calls do it.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// Host calendar records: FILETIME values to and from the calendar as the Win32 calls do it.
+#include "platform/host/file_time_units.h"
 #include "platform/platform.h"
-#include "platform/posix/host_state.h"
 
 // FILETIME counts 100-ns intervals from 1601-01-01, the first day of a 400-year Gregorian cycle: within it the
 // first three centuries have 36524 days and the fourth 36525, each century's four-year groups have 1461 days but
@@ -12,10 +9,10 @@
 
 namespace {
 
-constexpr uint64_t TicksPerSecond = 10000000;
+using os::TicksPerSecond;
+
 constexpr uint64_t TicksPerMillisecond = 10000;
 constexpr uint64_t SecondsPerDay = 86400;
-constexpr int64_t SecondsFrom1601To1970 = 11644473600;
 constexpr uint64_t DaysPer400Years = 146097;
 constexpr uint64_t DaysPerCentury = 36524;
 constexpr uint64_t DaysPer4Years = 1461;
@@ -28,22 +25,6 @@ bool IsLeapYear(uint32_t year) { return (year % 4 == 0 && year % 100 != 0) || ye
 uint32_t MonthLength(uint32_t year, uint32_t month) {
   static constexpr uint8_t lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return month == 2 && IsLeapYear(year) ? 29 : lengths[month - 1];
-}
-
-timespec ToTimespec(uint64_t fileTime) {
-  timespec value{};
-  value.tv_sec = static_cast<time_t>(static_cast<int64_t>(fileTime / TicksPerSecond) - SecondsFrom1601To1970);
-  value.tv_nsec = static_cast<long>(fileTime % TicksPerSecond * 100);
-  return value;
-}
-
-// False for a time that no FILETIME can hold.
-bool ToFileTime(const timespec& value, uint64_t* fileTime) {
-  if (value.tv_sec < -SecondsFrom1601To1970) return false;
-  const uint64_t seconds = static_cast<uint64_t>(value.tv_sec) + SecondsFrom1601To1970;
-  if (seconds >= UINT64_MAX / TicksPerSecond) return false;
-  *fileTime = seconds * TicksPerSecond + static_cast<uint64_t>(value.tv_nsec) / 100;
-  return true;
 }
 
 }  // namespace
@@ -90,27 +71,4 @@ bool CalendarToFileTime(const CalendarRecord* record, uint64_t* fileTime) {
   const uint64_t seconds = days * SecondsPerDay + r.wHour * 3600u + r.wMinute * 60u + r.wSecond;
   *fileTime = seconds * TicksPerSecond + r.wMilliseconds * TicksPerMillisecond;
   return true;
-}
-
-ExistingTime ReadLastWriteTime(const char* path, uint64_t* fileTime) {
-  const int fd = host::OpenOutputPathForReading(path);
-  if (fd < 0) return ExistingTime::Unopened;
-  ExistingTime result = ExistingTime::Unreadable;
-  struct stat info {};
-  if (fstat(fd, &info) == 0) {
-    // CreateFileA cannot open a directory this way; the host must not either.
-    if (S_ISDIR(info.st_mode))
-      result = ExistingTime::Unopened;
-    else if (ToFileTime(info.st_mtim, fileTime))
-      result = ExistingTime::Read;
-  }
-  close(fd);
-  return result;
-}
-
-// POSIX keeps no creation time, so only the other two are set and reported.
-uint32_t SetOutputFileTimes(FileHandle file, uint64_t /*creation*/, uint64_t lastAccess, uint64_t lastWrite) {
-  const timespec times[2] = {ToTimespec(lastAccess), ToTimespec(lastWrite)};
-  if (futimens(host::ToDescriptor(file), times) != 0) return 0;
-  return TimeLastAccess | TimeLastWrite;
 }

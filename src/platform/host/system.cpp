@@ -1,12 +1,11 @@
 // Host system services: directories, environment, path search, volume and code page from test settings.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/posix/host_state.h"
+#include "platform/host/host_files.h"
+#include "platform/host/host_state.h"
 
 // Copies text as the Win32 string queries do: the length copied, or the size needed when it does not fit.
 static uint32_t Deliver(const std::string& text, char* buffer, uint32_t capacity) {
@@ -35,11 +34,8 @@ bool IsRunningOnWin32s() { return host::State().win32s; }
 
 uint32_t GetCurrentDirectoryPath(char* buffer, uint32_t capacity) {
   std::string current = host::State().currentDirectory;
-  if (current.empty()) {
-    char real[4096];
-    if (getcwd(real, sizeof real) == nullptr) return 0;
-    current = real;
-  }
+  if (current.empty()) current = os::CurrentFolder();
+  if (current.empty()) return 0;
   return Deliver(current, buffer, capacity);
 }
 
