@@ -7,10 +7,12 @@ corpus_bytes=$((40 * 1024 * 1024))
 tree_bytes=$((120 * 1024 * 1024))
 
 # Copies the files below ROOT (each under 1 MiB, in name order) into DIR, keeping their paths, until they would
-# pass BYTES; prints how many bytes it copied.
+# pass BYTES; prints how many bytes it copied. Of two paths that differ only in case (xt_MARK.h and xt_mark.h) the
+# first is kept, since Windows cannot hold both and mksfx refuses them.
 copy_files() {  # ROOT DIR BYTES
   find "$1" -type f -size -1024k -printf '%s %p\n' 2>/dev/null | LC_ALL=C sort -k2 |
-    awk -v most="$3" '{ if (total + $1 > most) exit; total += $1; print substr($0, index($0, " ") + 1) }' |
+    awk -v most="$3" '{ path = substr($0, index($0, " ") + 1); if (seen[tolower(path)]++) next
+      if (total + $1 > most) exit; total += $1; print path }' |
     tar -cf - --files-from=- 2>/dev/null | tar -xf - -C "$2"
   du -sb --apparent-size "$2" | cut -f1
 }
