@@ -60,6 +60,17 @@ same_build utf8 --codepage utf-8 --icon app.ico --version-info 'ProductName=Tës
 windows_mksfx build -o "$(windows_path "$E2E_TMP/absolute.exe")" --stub "$stub" --threads 3 \
   -C "$(windows_path "$E2E_TMP/tree-1252")\\" . >/dev/null || fail "mksfx.exe failed on absolute paths"
 cmp absolute.exe plain.exe >&2 || fail "mksfx.exe made another installer from absolute paths"
+# Paths past Windows' 260 characters: the tree, the installer and the folder it extracts into lie that deep.
+deep=$E2E_TMP/$(printf 'a-folder-whose-name-takes-fifty-characters-%07d/' 1 2 3 4 5 6)
+mkdir -p "$deep" && cp -a tree-1252 "$deep/tree"
+[ "$(windows_path "$deep/tree/Ünïcødé/naïve.txt" | wc -m)" -gt 330 ] || fail "the deep path is not long enough"
+windows_mksfx build -o "$(windows_path "$deep/deep.exe")" --stub "$stub" --threads 3 -C "$(windows_path "$deep/tree")" . \
+  >/dev/null || fail "mksfx.exe failed on paths longer than 260"
+cmp "$deep/deep.exe" plain.exe >&2 || fail "mksfx.exe made another installer from paths longer than 260"
+windows_mksfx test "$(windows_path "$deep/deep.exe")" >/dev/null || fail "mksfx.exe test failed on a long path"
+windows_mksfx extract --yes -C "$(windows_path "$deep/out")" "$(windows_path "$deep/deep.exe")" >/dev/null ||
+  fail "mksfx.exe extract failed into a long path"
+diff -r "$deep/out" tree-1252 >&2 || fail "mksfx.exe extracted another tree into a long path"
 (cd tree-1252 && jlha c2o7q ../existing.lzh Café.txt data/numbers.txt >/dev/null) || fail "jlha failed"
 same_build archive --archive existing.lzh --check-word
 # Solid: the same order of entries and the same window on both, read in pieces on both.
