@@ -60,10 +60,6 @@ constexpr uint32_t DosLoadSize = (DosProgramSize + Paragraph - 1) / Paragraph * 
 constexpr uint32_t NewPeOffset = (DosImageEnd + 7) / 8 * 8;
 static_assert(DosProgramOffset >= SettingsEnd && NewPeOffset >= DosImageEnd);
 
-uint64_t AlignUp(uint64_t value, uint32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
-
-bool IsPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
-
 // Where the parsed headers are in the input file; every offset is checked against the file's size.
 struct Headers {
   uint32_t peOffset;

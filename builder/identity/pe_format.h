@@ -3,6 +3,12 @@
 #pragma once
 #include <cstdint>
 
+// Rounds value up to the next multiple of alignment.
+inline constexpr uint64_t AlignUp(uint64_t value, uint32_t alignment) {
+  return (value + alignment - 1) / alignment * alignment;
+}
+inline constexpr bool IsPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
+
 inline constexpr uint32_t DosHeaderSize = 64;
 inline constexpr uint32_t DosSignature = 0x5A4D;      // "MZ"
 inline constexpr uint32_t DosNewHeader = 0x3C;        // e_lfanew: the PE signature's offset

@@ -12,8 +12,6 @@ namespace {
 
 [[noreturn]] void Damaged(const std::string& what) { throw std::runtime_error("damaged PE image: " + what); }
 
-bool IsPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
-
 }  // namespace
 
 uint32_t PeImage::DirectoryOffset(uint32_t index) const {

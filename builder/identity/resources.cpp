@@ -21,8 +21,6 @@ constexpr uint32_t MaxDirectoryEntries = 1u << 16;
 
 [[noreturn]] void Damaged(const std::string& what) { throw std::runtime_error("damaged resources: " + what); }
 
-uint32_t AlignUp(uint32_t value, uint32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
-
 struct DirectoryEntry {
   ResourceKey Key;
   uint32_t Target;    // offset from the directory's start
@@ -158,7 +156,7 @@ class ResourceWriter {
         directories += DirectorySize(name.Languages.size());
         names += NameSize(name.Key);
         dataEntries += static_cast<uint32_t>(name.Languages.size()) * DataEntrySize;
-        for (const Resource* resource : name.Languages) data += AlignUp64(resource->Data.size());
+        for (const Resource* resource : name.Languages) data += AlignUp(resource->Data.size(), DataAlignment);
       }
     }
     if (data > MaxResourceBytes)
@@ -166,7 +164,7 @@ class ResourceWriter {
     NextDirectory = 0;
     NextDataEntry = directories;
     NextName = directories + dataEntries;
-    NextData = AlignUp(NextName + names, DataAlignment);
+    NextData = static_cast<uint32_t>(AlignUp(NextName + names, DataAlignment));
     Out.assign(NextData + data, 0);
 
     std::vector<uint32_t> typeDirectories;
@@ -199,7 +197,6 @@ class ResourceWriter {
   static uint32_t NameSize(const ResourceKey& key) {
     return key.Name.empty() ? 0 : 2 + 2 * static_cast<uint32_t>(key.Name.size());
   }
-  static uint64_t AlignUp64(uint64_t value) { return (value + DataAlignment - 1) / DataAlignment * DataAlignment; }
 
   // A directory's header with its entry counts filled in later by PutEntry; its offset.
   uint32_t Allocate(size_t entries) {
@@ -232,7 +229,7 @@ class ResourceWriter {
     WriteU32(Out.data() + entry + 4, static_cast<uint32_t>(resource.Data.size()));
     WriteU32(Out.data() + entry + 8, resource.CodePage);
     std::copy(resource.Data.begin(), resource.Data.end(), Out.begin() + NextData);
-    NextData += static_cast<uint32_t>(AlignUp64(resource.Data.size()));
+    NextData += static_cast<uint32_t>(AlignUp(resource.Data.size(), DataAlignment));
     return entry;
   }
 };

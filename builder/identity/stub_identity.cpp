@@ -23,10 +23,6 @@ constexpr uint32_t InitializedData = 0x40;  // IMAGE_SCN_CNT_INITIALIZED_DATA
 
 [[noreturn]] void Refuse(const std::string& what) { throw std::runtime_error(what); }
 
-uint32_t AlignUp(uint64_t value, uint32_t alignment) {
-  return static_cast<uint32_t>((value + alignment - 1) / alignment * alignment);
-}
-
 bool Is(const Resource& resource, uint16_t type, const ResourceKey& name) {
   return resource.Type == ResourceKey{type, {}} && resource.Name == name;
 }
@@ -101,7 +97,7 @@ std::vector<uint8_t> ApplyIdentity(std::span<const uint8_t> stub, const Identity
   if (!request.Icon.empty()) ReplaceIcon(resources, request.Icon);
 
   const Bytes encoded = EncodeResources(std::move(resources), section.VirtualAddress);
-  const uint32_t rawSize = AlignUp(encoded.size(), image.FileAlignment);
+  const auto rawSize = static_cast<uint32_t>(AlignUp(encoded.size(), image.FileAlignment));
   Bytes out(stub.begin(), stub.begin() + section.RawPointer);
   out.insert(out.end(), encoded.begin(), encoded.end());
   out.resize(uint64_t{section.RawPointer} + rawSize);
@@ -109,7 +105,8 @@ std::vector<uint8_t> ApplyIdentity(std::span<const uint8_t> stub, const Identity
   WriteU32(out.data() + section.HeaderOffset + SecVirtualSize, static_cast<uint32_t>(encoded.size()));
   WriteU32(out.data() + section.HeaderOffset + SecRawSize, rawSize);
   WriteU32(out.data() + image.DirectoryOffset(ResourceDirectory) + 4, static_cast<uint32_t>(encoded.size()));
-  WriteU32(out.data() + image.SizeOfImageOffset(), AlignUp(uint64_t{section.VirtualAddress} + encoded.size(), image.SectionAlignment));
+  WriteU32(out.data() + image.SizeOfImageOffset(),
+           static_cast<uint32_t>(AlignUp(uint64_t{section.VirtualAddress} + encoded.size(), image.SectionAlignment)));
   if ((ReadU32(out.data() + section.HeaderOffset + SecCharacteristics) & InitializedData) != 0) {
     uint8_t* initialised = out.data() + image.SizeOfInitializedDataOffset();
     WriteU32(initialised, ReadU32(initialised) - section.RawSize + rawSize);

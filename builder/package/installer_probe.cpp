@@ -1,15 +1,13 @@
 // Tells an installer from any other file: a Windows program whose settings block points at an archive behind it.
 #include "package/installer_probe.h"
 
-#include <cstring>
-
 #include "encoder/bytes.h"
 #include "format/format.h"
+#include "identity/pe_format.h"
 #include "platform/host/readable_file.h"
 
 namespace {
 
-constexpr uint32_t NewHeaderPointerOffset = 0x3C;  // e_lfanew: where the PE header begins
 constexpr uint32_t SettingsEnd = SettingsBlockOffset + SettingsBlockSize;
 
 }  // namespace
@@ -23,11 +21,10 @@ std::optional<std::string> InstallerProblem(const std::string& path) {
     return "it is " + std::to_string(length) + " bytes, too short to hold a settings block";
   Bytes head(SettingsEnd);
   if (!file.ReadAllAt(head.data(), head.size(), 0)) return std::string("cannot be read");
-  const uint32_t peHeader = ReadU32(&head[NewHeaderPointerOffset]);
-  char signature[4] = {};
-  const bool program = head[0] == 'M' && head[1] == 'Z' && uint64_t{peHeader} + sizeof signature <= length &&
-                       file.ReadAllAt(signature, sizeof signature, peHeader) &&
-                       std::memcmp(signature, "PE\0\0", sizeof signature) == 0;
+  const uint32_t peHeader = ReadU32(&head[DosNewHeader]);
+  uint8_t signature[4] = {};
+  const bool program = ReadU16(&head[0]) == DosSignature && uint64_t{peHeader} + sizeof signature <= length &&
+                       file.ReadAllAt(signature, sizeof signature, peHeader) && ReadU32(signature) == PeSignature;
   if (!program) return std::string("it is no Windows program");
   const int32_t archiveOffset = static_cast<int32_t>(ReadU32(&head[SettingsBlockOffset]));
   if (archiveOffset < static_cast<int32_t>(SettingsEnd) || static_cast<uint64_t>(archiveOffset) > length)

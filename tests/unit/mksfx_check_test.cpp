@@ -8,7 +8,6 @@
 
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "builder_fixtures.h"
 #include "cli/cli.h"
@@ -20,13 +19,8 @@ using builder_test::WriteFile;
 
 namespace {
 
-struct Outcome {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using Outcome = builder_test::MksfxOutcome;
+using builder_test::Contains;
 
 class MksfxCheckTest : public ::testing::Test {
  protected:
@@ -36,10 +30,7 @@ class MksfxCheckTest : public ::testing::Test {
   std::string Path(const std::string& relative) const { return Folder.Path(relative); }
 
   Outcome Mksfx(const std::vector<std::string>& arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunMksfx(arguments, Path("no-such-folder"), out, err);
-    return {status, out.str(), err.str()};
+    return builder_test::RunMksfxCaptured(arguments, Path("no-such-folder"));
   }
   // Builds Path(name) from the options and paths with the fake stub.
   void Build(const std::string& name, const std::vector<std::string>& rest) {

@@ -53,11 +53,7 @@ const RawExtendedHeader* FindExtension(const ParsedEntry& entry, uint8_t type) {
   return nullptr;
 }
 
-struct Outcome {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
+using Outcome = builder_test::MksfxOutcome;
 
 class MksfxTest : public ::testing::Test {
  protected:
@@ -83,11 +79,8 @@ class MksfxTest : public ::testing::Test {
 
   std::string Path(const std::string& relative) const { return Folder.Path(relative); }
 
-  Outcome Mksfx(std::vector<std::string> arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunMksfx(arguments, Path("no-such-folder"), out, err);
-    return {status, out.str(), err.str()};
+  Outcome Mksfx(const std::vector<std::string>& arguments) {
+    return builder_test::RunMksfxCaptured(arguments, Path("no-such-folder"));
   }
 
   // Builds out/setup.exe from the given options and paths with the fake stub.

@@ -51,24 +51,26 @@ class Converter {
   size_t Approximated = 0;
 
   // Converts as much of input as it can; returns 0 when all of it went, else the errno that stopped it. The
-  // input is consumed up to where it stopped. Characters the converter could only approximate are counted.
+  // input is consumed up to where it stopped. Characters the converter could only approximate are counted. One
+  // call with room for the whole output: iconv reports its count of approximations only from a call that ends
+  // without error, so a call stopped for room would lose it.
   int Convert(std::string_view& input, std::string& output) {
-    char buffer[256];
-    while (!input.empty()) {
-      char* in = const_cast<char*>(input.data());  // iconv's interface is not const-correct; it only reads
-      size_t inLeft = input.size();
-      char* out = buffer;
-      size_t outLeft = sizeof buffer;
-      const size_t result = iconv(Descriptor, &in, &inLeft, &out, &outLeft);
-      const int error = result == static_cast<size_t>(-1) ? errno : 0;
-      if (error == 0) Approximated += result;
-      output.append(buffer, static_cast<size_t>(out - buffer));
-      input.remove_prefix(input.size() - inLeft);
-      if (error != 0 && error != E2BIG) {
-        iconv(Descriptor, nullptr, nullptr, nullptr, nullptr);
-        return error;
-      }
+    const size_t start = output.size();
+    const size_t room = 4 * input.size() + 8;  // past any of these conversions' growth, a byte order mark included
+    output.resize(start + room);
+    char* in = const_cast<char*>(input.data());  // iconv's interface is not const-correct; it only reads
+    size_t inLeft = input.size();
+    char* out = output.data() + start;
+    size_t outLeft = room;
+    const size_t result = iconv(Descriptor, &in, &inLeft, &out, &outLeft);
+    const int error = result == static_cast<size_t>(-1) ? errno : 0;
+    output.resize(start + room - outLeft);
+    input.remove_prefix(input.size() - inLeft);
+    if (error != 0) {
+      iconv(Descriptor, nullptr, nullptr, nullptr, nullptr);
+      return error;
     }
+    Approximated += result;
     return 0;
   }
 

@@ -108,8 +108,7 @@ FileHandle OutputPlace::OpenPlain() const {
 
 bool OutputPlace::MakeFolder() const {
   if (mkdirat(Held->Folder, Held->Name.c_str(), 0755) == 0) return true;
-  struct stat info {};
-  if (errno == EEXIST && Held->Stat(info)) Held->RefuseUnlessPlain(info);
+  if (errno == EEXIST) Look();  // refuses a link or special file in the way by name
   return false;
 }
 

@@ -13,6 +13,9 @@ inline FileHandle ToHandle(HANDLE handle) {
 }
 inline HANDLE ToNative(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// Opened files stay open to others, as on POSIX, where nothing locks a file.
+inline constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 inline uint64_t Joined64(DWORD high, DWORD low) { return uint64_t{high} << 32 | low; }
 
 // What the open file is; nothing when the system will not tell. A console or a pipe is no file on a disk.

@@ -17,7 +17,6 @@ namespace os {
 
 namespace {
 
-constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // ReadFile and WriteFile take 32-bit counts.
 constexpr size_t MostAtOnce = 1u << 30;
 

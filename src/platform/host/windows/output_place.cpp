@@ -16,7 +16,6 @@ namespace host {
 
 namespace {
 
-constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // Others may read and write what lies in a held folder, but not move or delete it.
 constexpr DWORD ShareAllButDeletion = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD AsItself = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
@@ -60,8 +59,8 @@ struct OutputPlace::Way {
   // Opens what is at the last name as itself (below the root) with access; INVALID_HANDLE_VALUE when it cannot,
   // or when it is a reparse point, which is then refused if refusing.
   HANDLE Open(DWORD access, bool refusing) const {
-    const HANDLE file =
-        CreateFileW(Path.c_str(), access, ShareAll, nullptr, OPEN_EXISTING, Confined ? AsItself : FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = CreateFileW(Path.c_str(), access, os::ShareAll, nullptr, OPEN_EXISTING,
+                                    Confined ? AsItself : FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (!Confined || file == INVALID_HANDLE_VALUE) return file;
     if (const char* what = ReparseAt(Path, file)) {
       CloseHandle(file);
@@ -118,7 +117,7 @@ bool OutputPlace::Reached() const { return Held->Reached; }
 
 std::optional<os::FileStatus> OutputPlace::LookAt(bool refusing) const {
   if (!Held->Reached) return std::nullopt;
-  const HANDLE file = CreateFileW(Held->Path.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+  const HANDLE file = CreateFileW(Held->Path.c_str(), FILE_READ_ATTRIBUTES, os::ShareAll, nullptr, OPEN_EXISTING,
                                   Held->Confined ? AsItself : FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   std::optional<os::FileStatus> status = os::StatusOfNative(file);
