@@ -2,11 +2,11 @@
 #include "identity/version_info.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 
+#include "common/text.h"
 #include "format/format.h"
 #include "platform/code_page.h"
 
@@ -29,14 +29,21 @@ constexpr char16_t StringTableKey[] = u"040904B0";  // the language and code pag
 
 size_t AlignTo4(size_t value) { return (value + 3) & ~size_t{3}; }
 
+Bytes Utf16Bytes(std::u16string_view text) {
+  Bytes out;
+  for (char16_t c : text) {
+    out.push_back(static_cast<uint8_t>(c));
+    out.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  return out;
+}
+
 // One node of the block: its header, its key, its value and its children, each begun on a 4-byte boundary.
 Bytes Node(std::u16string_view key, uint16_t type, const Bytes& value, uint16_t valueLength,
            const std::vector<Bytes>& children = {}) {
   Bytes out(NodeHeaderSize);
-  for (char16_t c : std::u16string(key) + u'\0') {
-    out.push_back(static_cast<uint8_t>(c));
-    out.push_back(static_cast<uint8_t>(c >> 8));
-  }
+  const Bytes keyBytes = Utf16Bytes(std::u16string(key) + u'\0');
+  out.insert(out.end(), keyBytes.begin(), keyBytes.end());
   out.resize(AlignTo4(out.size()));
   out.insert(out.end(), value.begin(), value.end());
   for (const Bytes& child : children) {
@@ -47,15 +54,6 @@ Bytes Node(std::u16string_view key, uint16_t type, const Bytes& value, uint16_t 
   WriteU16(out.data(), static_cast<uint16_t>(out.size()));
   WriteU16(out.data() + 2, valueLength);
   WriteU16(out.data() + 4, type);
-  return out;
-}
-
-Bytes Utf16Bytes(std::u16string_view text) {
-  Bytes out;
-  for (char16_t c : text) {
-    out.push_back(static_cast<uint8_t>(c));
-    out.push_back(static_cast<uint8_t>(c >> 8));
-  }
   return out;
 }
 
@@ -146,9 +144,7 @@ VersionString ParseVersionArgument(const std::string& argument) {
   std::string known;
   for (const char* name : VersionKeys)
     if (key.size() == std::string_view(name).size() &&
-        std::equal(key.begin(), key.end(), name, [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        }))
+        EqualsIgnoringCase(key.c_str(), name, static_cast<uint32_t>(key.size())))
       known = name;
   if (equals == std::string::npos || known.empty())
     throw std::invalid_argument("--version-info takes KEY=VALUE with a KEY of ProductName, ProductVersion, "

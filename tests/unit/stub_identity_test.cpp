@@ -115,6 +115,30 @@ TEST(StubIdentity, ResourcesAreWrittenAnewAndTheHeadersFollow) {
   EXPECT_EQ(ApplyIdentity(out, request), out);
 }
 
+TEST(StubIdentity, ANewIconKeepsTheImagesAnotherGroupShares) {
+  // A second group shares the program icon's small image: that image stays for it, the big one goes, and the
+  // new image takes the next free number.
+  std::vector<Resource> resources = StubLikeResources();
+  const IconImage small = {16, 16, 16, 1, 4, false, pe_fixture::IconBitmap(16, 4)};
+  resources.push_back({{14, {}}, {2, {}}, 0x409, 0, EncodeIconGroup({small}, 2)});
+  IdentityRequest request;
+  request.Icon = {{48, 48, 0, 1, 32, false, Bytes(9640, 0x48)}};
+  const Bytes out = ApplyIdentity(pe_fixture::ImageWith(resources), request);
+
+  std::string images;
+  std::vector<IconGroupEntry> programIcon;
+  for (const Resource& r : ReadResources(out, ParsePeImage(out))) {
+    if (r.Type.Id == 3) images += std::to_string(r.Name.Id) + ":" + std::to_string(r.Data.size()) + " ";
+    if (r.Type.Id == 14 && r.Name.Id == 1) programIcon = DecodeIconGroup(r.Data);
+    if (r.Type.Id == 14 && r.Name.Id == 2) {
+      EXPECT_EQ(r.Data, EncodeIconGroup({small}, 2));
+    }
+  }
+  EXPECT_EQ(images, "2:" + std::to_string(small.Data.size()) + " 3:9640 ");
+  ASSERT_EQ(programIcon.size(), 1u);
+  EXPECT_EQ(programIcon[0].Id, 3u);
+}
+
 TEST(StubIdentity, StubsWhoseResourcesCannotGrowAreRefused) {
   const Bytes good = pe_fixture::ImageWith(StubLikeResources());
   const uint32_t directories = pe_fixture::OptionalHeader + 96;
