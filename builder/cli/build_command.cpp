@@ -14,9 +14,9 @@
 #include "identity/stub_identity.h"
 #include "package/archive_import.h"
 #include "package/lzh_writer.h"
-#include "platform/host/host_files.h"
-#include "platform/host/readable_file.h"
 #include "package/solid_order.h"
+#include "package/source_file.h"
+#include "platform/host/host_files.h"
 #include "settings/setup_script.h"
 #include "state/work_area.h"
 
@@ -27,19 +27,11 @@ const Bytes EndMarker(EndMarkerBytes, 0);
 
 [[noreturn]] void Fail(const std::string& problem) { throw std::runtime_error(problem); }
 
+// The whole file, of the size that was seen; a file that changed since is refused.
 Bytes ReadWholeFile(const std::string& path, uint64_t expectedSize) {
-  ReadableFile file(path);
-  if (!file.IsOpen()) Fail(path + ": cannot open: " + os::LastProblem());
-  // Reads of the size the scan saw, then a check that nothing follows it.
-  Bytes data(expectedSize);
-  size_t done = 0;
-  int64_t got = 1;
-  while (done < data.size() && (got = file.ReadSome(data.data() + done, data.size() - done)) > 0)
-    done += static_cast<size_t>(got);
-  uint8_t beyond;
-  if (got > 0) got = file.ReadSome(&beyond, 1);
-  if (got < 0) Fail(path + ": cannot read: " + os::LastProblem());
-  if (done != data.size() || got != 0) Fail(path + ": the file changed while it was read");
+  SourceFile file(path, expectedSize);
+  Bytes data;
+  file.Read(data, static_cast<size_t>(expectedSize));
   return data;
 }
 
