@@ -14,6 +14,26 @@ build=$(dirname "$target")
 name=$(basename "$target")
 max_len=65536
 
+# Whether every tool (a name) and build (a path) given is there. A seed that needs one the machine lacks is left
+# out; under CI, where scripts/setup.sh and scripts/build.sh provide them all, that fails the run, and the corpus
+# goes, to be seeded whole next time.
+available() {
+  local missing=() thing
+  for thing in "$@"; do
+    case $thing in
+      */*) [ -e "$thing" ] ;;
+      *) command -v "$thing" >/dev/null ;;
+    esac || missing+=("$thing")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "${missing[*]} missing: the corpus of $name is seeded without what needs it" >&2
+  if [ -n "${CI:-}" ]; then
+    rm -rf "$corpus"
+    exit 1
+  fi
+  return 1
+}
+
 # installer_fuzz reads four choice bytes (flags, attribute restore, platform, answers), the settings block's
 # text fields (594 bytes) and then the archive. Every seed stays within the length limit.
 seed_installers() {
@@ -42,16 +62,18 @@ PY
   echo 'into a FIFO' > "$work/fifo"
   echo 'at a dangling link' > "$work/dangling/y.txt"
   local i=0
-  for method in 5 6 7; do
-    (cd "$work" && jlha "c2o$method" "seed$method.lzh" '!' '$' sample runs.txt random.bin link fifo dangling >/dev/null)
-    for choice in '\x00\x00\x00\x00' '\x06\x2f\x05\x12' '\x0b\x00\x0a\x2d' '\x02\x00\x30\x00' '\x0a\x2f\x20\x12'; do
-      { printf "$choice"; cat "$fields"; cat "$work/seed$method.lzh"; } | head -c "$max_len" > "$corpus/jlha-lh$method-$i"
-      i=$((i + 1))
+  if available jlha; then
+    for method in 5 6 7; do
+      (cd "$work" && jlha "c2o$method" "seed$method.lzh" '!' '$' sample runs.txt random.bin link fifo dangling >/dev/null)
+      for choice in '\x00\x00\x00\x00' '\x06\x2f\x05\x12' '\x0b\x00\x0a\x2d' '\x02\x00\x30\x00' '\x0a\x2f\x20\x12'; do
+        { printf "$choice"; cat "$fields"; cat "$work/seed$method.lzh"; } | head -c "$max_len" > "$corpus/jlha-lh$method-$i"
+        i=$((i + 1))
+      done
     done
-  done
+  fi
   # Archives of our own builder too, whose blocks and codes differ from jlha's, and solid ones, whose matches reach
   # into the entries before them; only the archive behind the stub.
-  if [ -x build/host/mksfx ] && [ -f build/win32/sfx.exe ]; then
+  if available build/host/mksfx build/win32/sfx.exe; then
     for method in 5 6 7; do
       for solid in "" --solid; do
         local built offset name=mksfx-lh$method${solid:+-solid}
@@ -71,8 +93,9 @@ PY
 seed_identities() {
   local corpus=$1 work built offset
   work=$(mktemp -d)
-  convert -size 48x48 xc:'#2040C0' -define icon:auto-resize=48,16 "$work/app.ico" && cp "$work/app.ico" "$corpus/icon"
-  if [ -x build/host/mksfx ] && [ -f build/win32/sfx.exe ]; then
+  available convert &&
+    convert -size 48x48 xc:'#2040C0' -define icon:auto-resize=48,16 "$work/app.ico" && cp "$work/app.ico" "$corpus/icon"
+  if available build/host/mksfx build/win32/sfx.exe; then
     cp build/win32/sfx.exe "$corpus/stub"
     echo seed > "$work/readme.txt"
     built=$(build/host/mksfx build -o "$work/setup.exe" --stub build/win32/sfx.exe --codepage 932 --elevation user \
@@ -89,10 +112,12 @@ seed_archives() {
   work=$(mktemp -d)
   cp -r sample "$work/"
   head -c 3000 /dev/urandom > "$work/random.bin"
-  for level in 0 1 2; do
-    (cd "$work" && jlha "c${level}o5" "level$level.lzh" sample random.bin >/dev/null) &&
-      head -c "$max_len" "$work/level$level.lzh" > "$corpus/jlha-level$level"
-  done
+  if available jlha; then
+    for level in 0 1 2; do
+      (cd "$work" && jlha "c${level}o5" "level$level.lzh" sample random.bin >/dev/null) &&
+        head -c "$max_len" "$work/level$level.lzh" > "$corpus/jlha-level$level"
+    done
+  fi
   rm -rf "$work"
 }
 

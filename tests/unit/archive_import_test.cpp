@@ -15,6 +15,7 @@
 #include "cli/cli.h"
 #include "format/format.h"
 #include "installer_walk.h"
+#include "missing_prerequisite.h"
 #include "package/archive_reader.h"
 #include "test_support.h"
 
@@ -145,7 +146,7 @@ struct TreeItem {
 };
 
 TEST_F(ArchiveImportTest, JlhaArchivesOfEveryLevelAndMethodInstallWithTheirNamesTimesAndBytes) {
-  if (!builder_test::ToolAvailable("jlha")) GTEST_SKIP() << "jlha is not installed";
+  if (!builder_test::ToolAvailable("jlha")) MISSING_PREREQUISITE("jlha is not installed");
   Bytes text;
   for (int i = 0; text.size() < 60000; ++i) {
     const std::string line = "line " + std::to_string(i * 7 % 1000) + " of a text that repeats itself\n";

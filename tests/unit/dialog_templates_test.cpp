@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "missing_prerequisite.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -231,7 +233,7 @@ class DialogTemplates : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(SFX_STUB_PATH))
-      GTEST_SKIP() << "the stub " << SFX_STUB_PATH << " is not built (scripts/build.sh builds it)";
+      MISSING_PREREQUISITE("the stub " << SFX_STUB_PATH << " is not built (scripts/build.sh builds it)");
     std::ifstream in(SFX_STUB_PATH, std::ios::binary);
     Stub.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }

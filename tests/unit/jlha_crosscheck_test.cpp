@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <map>
 
+#include "builder_fixtures.h"
+#include "missing_prerequisite.h"
 #include "test_support.h"
 
 namespace {
@@ -11,7 +13,7 @@ class JlhaCrosscheckTest : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    if (std::system("command -v jlha >/dev/null 2>&1") != 0) GTEST_SKIP() << "jlha is not installed";
+    if (!builder_test::ToolAvailable("jlha")) MISSING_PREREQUISITE("jlha is not installed");
     UseAsModule((Folder / "setup.exe").string());
     std::filesystem::create_directories(Folder / "in");
     Files = Originals();

@@ -8,6 +8,7 @@
 #include "encoder/chunk_probe.h"
 #include "encoder/chunked_compression.h"
 #include "encoder_fixtures.h"
+#include "missing_prerequisite.h"
 #include "test_support.h"
 
 using builder_test::Quote;
@@ -295,7 +296,7 @@ TEST_F(LzhEncoderTest, EveryMethodAndLevelExtractsByteIdenticalWithOurCoreLhasaA
       EXPECT_EQ(builder_test::FilesBelow(into), Expected);
     }
   }
-  if (!lhasa || !sevenZip) GTEST_SKIP() << "lhasa or 7zz is not installed; checked with our core only";
+  if (!lhasa || !sevenZip) MISSING_PREREQUISITE("lhasa or 7zz is not installed; checked with our core only");
 }
 
 TEST_F(LzhEncoderTest, InstallerIsTheSameForOneTwoAndFourThreads) {

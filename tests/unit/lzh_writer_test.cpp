@@ -6,6 +6,7 @@
 
 #include "builder_fixtures.h"
 #include "format/format.h"
+#include "missing_prerequisite.h"
 #include "package/archive_reader.h"
 #include "package/lzh_writer.h"
 
@@ -274,7 +275,7 @@ class LzhWriterCrossCheck : public ::testing::Test {
 };
 
 TEST_F(LzhWriterCrossCheck, LhasaTestsListsAndExtractsByteIdentical) {
-  if (!builder_test::ToolAvailable("lhasa")) GTEST_SKIP() << "lhasa is not installed";
+  if (!builder_test::ToolAvailable("lhasa")) MISSING_PREREQUISITE("lhasa is not installed");
   const std::string archive = Quote(Folder.Path("ours.lzh"));
   EXPECT_EQ(builder_test::RunShell("lhasa tq " + archive), 0);
   // lhasa stops listing at a header whose CRC is wrong, so a full count shows every header CRC is right.
@@ -287,7 +288,7 @@ TEST_F(LzhWriterCrossCheck, LhasaTestsListsAndExtractsByteIdentical) {
 }
 
 TEST_F(LzhWriterCrossCheck, SevenZipTestsAndExtractsByteIdentical) {
-  if (!builder_test::ToolAvailable("7zz")) GTEST_SKIP() << "7zz is not installed";
+  if (!builder_test::ToolAvailable("7zz")) MISSING_PREREQUISITE("7zz is not installed");
   const std::string archive = Quote(Folder.Path("ours.lzh"));
   EXPECT_EQ(builder_test::RunShell("7zz t " + archive + " >/dev/null"), 0);
   ASSERT_EQ(builder_test::RunShell("7zz x -y -o" + Quote(Folder.Path("7z")) + " " + archive + " >/dev/null"), 0);
@@ -295,7 +296,7 @@ TEST_F(LzhWriterCrossCheck, SevenZipTestsAndExtractsByteIdentical) {
 }
 
 TEST_F(LzhWriterCrossCheck, LhasaRefusesOurCorruptedHeaderCrc) {
-  if (!builder_test::ToolAvailable("lhasa")) GTEST_SKIP() << "lhasa is not installed";
+  if (!builder_test::ToolAvailable("lhasa")) MISSING_PREREQUISITE("lhasa is not installed");
   // Shows that the tools' acceptance above really depends on our header CRCs.
   Entries[4].CorruptHeaderCrc = true;
   builder_test::WriteFile(Folder.Path("bad.lzh"), EncodeArchive(Entries));

@@ -6,6 +6,7 @@
 #include "builder_fixtures.h"
 #include "format/format.h"
 #include "identity/icon_file.h"
+#include "missing_prerequisite.h"
 #include "package/archive_reader.h"
 #include "pe_fixture.h"
 
@@ -171,7 +172,7 @@ TEST_F(MksfxIdentityTest, ListAndPefileSeeTheIdentity) {
   EXPECT_EQ(Mksfx({"test", Path("setup.exe")}).Status, 0);
 
   if (RunShell("/usr/bin/python3 -c 'import pefile' 2>/dev/null") != 0)
-    GTEST_SKIP() << "python3-pefile is not installed (scripts/setup.sh installs it)";
+    MISSING_PREREQUISITE("python3-pefile is not installed (scripts/setup.sh installs it)");
   const std::string script = R"(
 import pefile, sys
 pe = pefile.PE(sys.argv[1])

@@ -16,6 +16,7 @@
 #include "cli/progress_meter.h"
 #include "format/format.h"
 #include "identity/pe_image.h"
+#include "missing_prerequisite.h"
 #include "package/archive_reader.h"
 #include "package/installer.h"
 
@@ -401,7 +402,7 @@ TEST_F(MksfxTest, SourceDateEpochGivesTheQuestionItsTimeAndLimitsTheFilesTimes) 
 }
 
 TEST_F(MksfxTest, AppendsAnExistingArchiveAsItIs) {
-  if (!builder_test::ToolAvailable("jlha")) GTEST_SKIP() << "jlha is not installed";
+  if (!builder_test::ToolAvailable("jlha")) MISSING_PREREQUISITE("jlha is not installed");
   ASSERT_EQ(RunShell("cd " + Quote(Path("src")) + " && jlha c2q " + Quote(Path("jlha.lzh")) + " readme.txt docs >/dev/null"), 0);
   const Bytes made = ReadFile(Path("jlha.lzh"));
   // The entries as jlha wrote them; its one-byte end marker becomes the installer's two.
@@ -447,7 +448,7 @@ TEST_F(MksfxTest, OurInstallersArchiveExtractsByteIdenticalWithLhasaAnd7Zip) {
     EXPECT_EQ(builder_test::FilesBelow(Path("7z/src")), expected);
     ++checked;
   }
-  if (checked == 0) GTEST_SKIP() << "neither lhasa nor 7zz is installed";
+  if (checked == 0) MISSING_PREREQUISITE("neither lhasa nor 7zz is installed");
 }
 
 TEST_F(MksfxTest, ValuesThatJustFitAreAccepted) {
@@ -548,7 +549,7 @@ TEST_F(MksfxTest, RefusesBadRequestsAndLeavesTheOutputAsItWas) {
 // A write that fails half-way (here at a file size limit) names the output and leaves nothing behind.
 TEST_F(MksfxTest, FailedWriteNamesTheOutputAndLeavesNothingBehind) {
   const std::string mksfx = std::string(SFX_BUILD_DIR) + "/mksfx";
-  if (!std::filesystem::exists(mksfx)) GTEST_SKIP() << "mksfx is not built";
+  if (!std::filesystem::exists(mksfx)) MISSING_PREREQUISITE("mksfx is not built");
   // With SIGXFSZ ignored, a write beyond the limit fails with EFBIG; three blocks (of 512 or 1024 bytes, as the
   // shell counts them) end the file within the stub's copy or the first entry, well before the end.
   const int status = RunShell("trap '' XFSZ; ulimit -f 3; " + Quote(mksfx) + " build -o " +
@@ -660,8 +661,8 @@ TEST_F(MksfxTest, VersionAndHelpWithExamples) {
 
 // `cmake --install` into a fresh prefix gives a mksfx that finds its stub from any folder.
 TEST_F(MksfxTest, InstalledMksfxFindsTheInstalledStub) {
-  if (!std::filesystem::exists(std::string(SFX_BUILD_DIR) + "/mksfx")) GTEST_SKIP() << "mksfx is not built";
-  if (!std::filesystem::exists(SFX_STUB_PATH)) GTEST_SKIP() << "the stub " << SFX_STUB_PATH << " is not built";
+  if (!std::filesystem::exists(std::string(SFX_BUILD_DIR) + "/mksfx")) MISSING_PREREQUISITE("mksfx is not built");
+  if (!std::filesystem::exists(SFX_STUB_PATH)) MISSING_PREREQUISITE("the stub " << SFX_STUB_PATH << " is not built");
   const std::string prefix = Path("prefix");
   ASSERT_EQ(RunShell(Quote(SFX_CMAKE) + " --install " + Quote(SFX_BUILD_DIR) + " --prefix " + Quote(prefix) +
                      " >/dev/null"),
@@ -684,7 +685,7 @@ TEST_F(MksfxTest, InstalledMksfxFindsTheInstalledStub) {
 // A few runs of the real program: status, summary line and messages.
 TEST_F(MksfxTest, ProgramRunsEndToEnd) {
   const std::string mksfx = Quote(std::string(SFX_BUILD_DIR) + "/mksfx");
-  if (!std::filesystem::exists(std::string(SFX_BUILD_DIR) + "/mksfx")) GTEST_SKIP() << "mksfx is not built";
+  if (!std::filesystem::exists(std::string(SFX_BUILD_DIR) + "/mksfx")) MISSING_PREREQUISITE("mksfx is not built");
   EXPECT_EQ(RunShell(mksfx + " help | grep -q 'usage: mksfx build'"), 0);
   EXPECT_EQ(RunShell(mksfx + " --help >/dev/null"), 0);
   EXPECT_EQ(RunShell(mksfx + " frobnicate 2>" + Quote(Path("err")) + " >/dev/null"), 2);

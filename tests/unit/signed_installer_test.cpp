@@ -8,6 +8,7 @@
 #include "cli/cli.h"
 #include "format/format.h"
 #include "installer_walk.h"
+#include "missing_prerequisite.h"
 #include "stub_layout.h"
 #include "test_support.h"
 
@@ -24,7 +25,7 @@ class SignedInstallerTest : public CoreTest {
     CoreTest::SetUp();
     for (const char* tool : {"osslsigncode", "openssl"})
       if (!builder_test::ToolAvailable(tool))
-        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+        MISSING_PREREQUISITE(tool << " is not installed (scripts/setup.sh installs it)");
     // A throw-away self-signed code-signing certificate: its own CA for the verification.
     ASSERT_EQ(RunShell("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Tarnwick Test Signer' "
                        "-addext extendedKeyUsage=codeSigning -keyout " + Quote(Path("key.pem")) + " -out " +

@@ -6,9 +6,11 @@
 #include <regex>
 #include <string>
 
+#include "missing_prerequisite.h"
+
 TEST(StubEntry, LinksNoStaticConstructorsDestructorsOrThreadLocalData) {
   const std::filesystem::path map = std::filesystem::path(SFX_STUB_PATH).replace_filename("sfx.map");
-  if (!std::filesystem::exists(map)) GTEST_SKIP() << map << " is not built (scripts/build.sh builds the stub)";
+  if (!std::filesystem::exists(map)) MISSING_PREREQUISITE(map << " is not built (scripts/build.sh builds the stub)");
   // An input section taken into the image is listed with its address; the linker script's own patterns
   // for the same names ("*(.ctors)") are not.
   const std::regex startupWork(R"(^ \.(ctors|dtors|tls|CRT\$X[LCIPT]\w*)(\.\S*)?\s+0x)");

@@ -12,6 +12,7 @@
 #include "builder_fixtures.h"
 #include "format/format.h"
 #include "identity/resources.h"
+#include "missing_prerequisite.h"
 #include "pe_fixture.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST(StubIdentity, ManifestIsTheStubsOwnWithTheLevelAndCodePageChosen) {
 }
 
 TEST(StubIdentity, TheBuiltStubCarriesTheDefaultManifest) {
-  if (!std::filesystem::exists(SFX_STUB_PATH)) GTEST_SKIP() << "the stub " << SFX_STUB_PATH << " is not built";
+  if (!std::filesystem::exists(SFX_STUB_PATH)) MISSING_PREREQUISITE("the stub " << SFX_STUB_PATH << " is not built");
   const Bytes stub = ReadFile(SFX_STUB_PATH);
   EXPECT_LE(stub.size(), 32u * 1024) << "the stub's budget";
   const InstallerIdentity identity = ReadIdentity(stub);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "format/format.h"
+#include "missing_prerequisite.h"
 
 namespace {
 
@@ -287,7 +288,7 @@ TEST(StubLayout, BuiltStubKeepsTheSettingsBlockFree) {
   const std::string path =
       fromEnvironment != nullptr ? fromEnvironment : std::string(SFX_BUILD_DIR) + "/../win32/sfx.exe";
   const Bytes stub = ReadFile(path);
-  if (stub.empty()) GTEST_SKIP() << "no built stub at " << path;
+  if (stub.empty()) MISSING_PREREQUISITE("no built stub at " << path);
   EXPECT_EQ(LayoutViolation(stub), "") << path;
 }
 
