@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs one libFuzzer target for the given seconds over its own corpus beside it (build/fuzz/corpus/NAME), seeding
 # the corpus on first use: the installer target's with whole installers (choices, settings block, archive) from
-# jlha archives and from our own builder, the archive import's with jlha archives of every header level, and the
-# identity target's with the stub, an installer's image and an icon file. Exits non-zero when the target finds a
-# fault; the fault's input is kept beside the target.
+# jlha archives and from our own builder, the archive import's with jlha archives of every header level, the
+# identity target's with the stub, an installer's image and an icon file, and the encoder round trip's with texts,
+# random bytes and runs under several choices. Exits non-zero when the target finds a fault; the fault's input is
+# kept beside the target.
 #
 # Usage: tests/fuzz/run.sh TARGET [SECONDS]     (CTest runs it for each target of the fuzz build, label fuzz)
 set -euo pipefail
@@ -121,12 +122,42 @@ seed_archives() {
   rm -rf "$work"
 }
 
+# encoder_roundtrip_fuzz reads four choice bytes (method, level, solid and entry count; chunk size; threads, copies
+# and pieces; the last entry's name), a name byte and a length for each other entry, then the entries' bytes: here
+# text, random bytes and runs under choices of every method, level and feeding, a folder among them, and an entry
+# that fills the stub's window more than once.
+seed_encoder() {
+  python3 - "$1" README.md docs/architecture.md <<'PY'
+import random, sys
+corpus, text = sys.argv[1], b''.join(open(path, 'rb').read() for path in sys.argv[2:])
+random_bytes = bytes(random.Random(19).randrange(256) for _ in range(1500))
+runs = b'a line that repeats\n' * 100
+# Name bytes: .txt, .bin and .dat files, and a folder.
+txt, bin, dat, folder = 0x04, 0x09, 0x0E, 0x30
+# method (0 stored, 1..3 lh5..lh7), level (0 fast, 1 normal, 2 best), solid, chunk byte, feeding byte, entries
+seeds = [(3, 2, 1, 0x00, 0x00, [(text[:4000], txt), (random_bytes, bin), (runs, dat)]),
+         (1, 0, 0, 0x2F, 0x11, [(text[4000:7000], txt), (runs, dat)]),
+         (2, 1, 1, 0x7A, 0x0B, [(text[:3000], txt), (text[1000:4000], txt + 1), (random_bytes, bin), (runs, dat)]),
+         (0, 0, 0, 0x00, 0x00, [(text[:2000], txt), (b'', folder), (random_bytes, bin)]),
+         (3, 1, 0, 0xC3, 0x4E, [(text[:4000], txt)]),
+         (3, 0, 1, 0x51, 0x2D, [(text[:2000], txt), (b'', folder), (runs, dat), (text[:1500], txt), (random_bytes, bin)]),
+         (2, 0, 0, 0x00, 0x0C, [(text[:22000], txt)])]
+for i, (method, level, solid, chunk, feeding, entries) in enumerate(seeds):
+    seed = bytes([method | level << 2 | solid << 4 | (len(entries) - 1) << 5, chunk, feeding, entries[-1][1]])
+    for data, name in entries[:-1]:
+        seed += bytes([name, len(data) & 0xFF, len(data) >> 8])
+    seed += b''.join(data for data, _ in entries)
+    open(f'{corpus}/seed{i}', 'wb').write(seed)
+PY
+}
+
 corpus=$build/corpus/$name
 if [ ! -d "$corpus" ]; then
   mkdir -p "$corpus"
   [ "$name" = installer_fuzz ] && seed_installers "$corpus"
   [ "$name" = identity_fuzz ] && seed_identities "$corpus"
   [ "$name" = archive_import_fuzz ] && seed_archives "$corpus"
+  [ "$name" = encoder_roundtrip_fuzz ] && seed_encoder "$corpus"
 fi
 echo "fuzzing $name for ${seconds}s"
 status=0
