@@ -6,13 +6,14 @@
 #include <stdexcept>
 #include <utility>
 
-#include "cli/entry_packer.h"
 #include "cli/host_session.h"
+#include "cli/progress_meter.h"
 #include "common/text.h"
 #include "identity/code_page_names.h"
 #include "identity/resources.h"
 #include "identity/stub_identity.h"
 #include "package/archive_import.h"
+#include "package/entry_packer.h"
 #include "package/lzh_writer.h"
 #include "package/solid_order.h"
 #include "package/source_file.h"
@@ -227,8 +228,9 @@ BuildSummary AppendNewArchive(const BuildRequest& request, const std::vector<Pac
   for (const PackSource& source : sources) dataBytes += source.Size;
   if (request.CheckWord) writer.Append(Bytes(CheckWordSize, 0));  // patched once every data CRC is known
   ThreadPool pool(request.Threads);
-  ProgressMeter progress(request.Progress, sources.size(), dataBytes);
-  const PackedEntries packed = PackEntries(sources, PackOptions{request.Encoder}, pool, progress, writer);
+  ProgressMeter meter(request.Progress, sources.size(), dataBytes);
+  const PackedEntries packed = PackEntries(sources, PackOptions{request.Encoder}, pool,
+                                           [&meter](const PackProgress& progress) { meter.Show(progress); }, writer);
   writer.Append(EndMarker);
   if (request.CheckWord) writer.PatchArchive(0, CheckWordBytes(packed.CheckWord));
   BuildSummary summary;

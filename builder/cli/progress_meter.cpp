@@ -35,25 +35,19 @@ ProgressMeter::ProgressMeter(std::ostream* out, size_t files, uint64_t bytes, st
       Started(std::chrono::steady_clock::now()),
       LastDrawn(Started - RedrawEvery) {}
 
-void ProgressMeter::EntryDone(uint64_t inputBytes, uint64_t storedBytes) {
-  ++FilesDone;
-  InputOfDone += inputBytes;
-  StoredOfDone += storedBytes;
-  Draw();
-}
-
-void ProgressMeter::Draw() {
+void ProgressMeter::Show(const PackProgress& progress) {
+  Latest = progress;
   if (Out == nullptr) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - Started < Quiet || now - LastDrawn < RedrawEvery) return;
   LastDrawn = now;
-  const uint64_t done = Bytes.load();
+  const uint64_t done = Latest.BytesDone;
   const double elapsed = std::chrono::duration<double>(now - Started).count();
-  std::string line = "mksfx: " + std::to_string(FilesDone) + "/" + std::to_string(TotalFiles) + " files, " +
+  std::string line = "mksfx: " + std::to_string(Latest.EntriesDone) + "/" + std::to_string(TotalFiles) + " files, " +
                      Megabytes(done) + "/" + Megabytes(TotalBytes) + " MB";
-  if (InputOfDone > 0) {
+  if (Latest.InputOfDone > 0) {
     char ratio[32];
-    std::snprintf(ratio, sizeof ratio, ", ratio %.1f%%", 100.0 * static_cast<double>(StoredOfDone) / InputOfDone);
+    std::snprintf(ratio, sizeof ratio, ", ratio %.1f%%", 100.0 * static_cast<double>(Latest.StoredOfDone) / Latest.InputOfDone);
     line += ratio;
   }
   if (done > 0 && TotalBytes > done) line += ", " + Clock(elapsed * (TotalBytes - done) / done) + " left";

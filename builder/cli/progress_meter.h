@@ -1,11 +1,13 @@
 // The progress line of a long build on a terminal: files done, bytes, ratio and time left, redrawn in place.
 #pragma once
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
 
+#include "package/entry_packer.h"
+
+// The packer's progress callback for a terminal.
 class ProgressMeter {
  public:
   // Draws on out, or nowhere when out is null; files and bytes are the totals to come. Nothing shows before quiet
@@ -16,11 +18,9 @@ class ProgressMeter {
   ProgressMeter(const ProgressMeter&) = delete;
   ProgressMeter& operator=(const ProgressMeter&) = delete;
 
-  // Input bytes encoded so far; the encoding jobs add to it from any thread.
-  std::atomic<uint64_t>& BytesDone() { return Bytes; }
-  void EntryDone(uint64_t inputBytes, uint64_t storedBytes);
-  // Redraws the line, at most a few times a second and only once the run has lasted a moment.
-  void Draw();
+  // Takes the packer's latest word and redraws the line, at most a few times a second and only once the run has
+  // lasted a moment.
+  void Show(const PackProgress& progress);
   // Clears the line, if one was drawn.
   void Finish();
 
@@ -28,10 +28,7 @@ class ProgressMeter {
   std::ostream* Out;
   size_t TotalFiles;
   uint64_t TotalBytes;
-  size_t FilesDone = 0;
-  uint64_t InputOfDone = 0;
-  uint64_t StoredOfDone = 0;
-  std::atomic<uint64_t> Bytes{0};
+  PackProgress Latest;
   std::chrono::milliseconds Quiet;
   std::chrono::steady_clock::time_point Started;
   std::chrono::steady_clock::time_point LastDrawn;

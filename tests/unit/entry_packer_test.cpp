@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 
 #include "builder_fixtures.h"
-#include "cli/entry_packer.h"
 #include "encoder_fixtures.h"
 #include "package/archive_reader.h"
+#include "package/entry_packer.h"
 #include "package/source_file.h"
 
 namespace {
@@ -36,8 +36,7 @@ class EntryPackerTest : public ::testing::Test {
     {
       InstallerWriter writer(ReadStub(Path("stub.exe")), Path("setup.exe"), InstallerSettings{});
       ThreadPool pool(threads);
-      ProgressMeter progress(nullptr, sources.size(), 0);
-      PackEntries(sources, options, pool, progress, writer);
+      PackEntries(sources, options, pool, {}, writer);
       writer.Append(Bytes(EndMarkerBytes, 0));
       writer.Commit();
     }

@@ -617,8 +617,7 @@ TEST(MksfxProgress, ShowsFilesBytesRatioAndTimeLeftThenClearsItsLine) {
   std::ostringstream out;
   {
     ProgressMeter meter(&out, 3, 4000000, std::chrono::milliseconds(0));
-    meter.BytesDone() += 2000000;
-    meter.EntryDone(2000000, 500000);
+    meter.Show({.EntriesDone = 1, .BytesDone = 2000000, .InputOfDone = 2000000, .StoredOfDone = 500000});
     const std::string line = out.str();
     EXPECT_EQ(line.front(), '\r');
     for (const char* part : {"1/3 files", "2.0/4.0 MB", "ratio 25.0%", " left"})
@@ -632,8 +631,7 @@ TEST(MksfxProgress, ShowsFilesBytesRatioAndTimeLeftThenClearsItsLine) {
   std::ostringstream quiet;
   {
     ProgressMeter meter(&quiet, 3, 4000000);  // a run this short stays quiet
-    meter.BytesDone() += 2000000;
-    meter.EntryDone(2000000, 500000);
+    meter.Show({.EntriesDone = 1, .BytesDone = 2000000, .InputOfDone = 2000000, .StoredOfDone = 500000});
   }
   EXPECT_EQ(quiet.str(), "");
 }

@@ -3,10 +3,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "cli/progress_meter.h"
 #include "encoder/lzh_encoder.h"
 #include "encoder/thread_pool.h"
 #include "package/installer.h"
@@ -23,6 +23,16 @@ struct PackOptions {
   // About how many bytes of input may wait to be compressed and written; a chunk always may.
   uint64_t ReadAhead = uint64_t{64} << 20;
 };
+
+// How far packing has come.
+struct PackProgress {
+  size_t EntriesDone = 0;
+  uint64_t BytesDone = 0;     // input bytes compressed or stored so far, of the entries under way too
+  uint64_t InputOfDone = 0;   // input bytes of the entries done
+  uint64_t StoredOfDone = 0;  // what those entries' data takes in the archive
+};
+// Told after each entry and, while the packer waits on compression, a few times a second; may be empty.
+using PackProgressCallback = std::function<void(const PackProgress&)>;
 
 struct PackedEntries {
   size_t Entries = 0;
@@ -44,4 +54,4 @@ void CheckInstallerSize(const InstallerWriter& writer, uint64_t more, const std:
 // options.ReadAhead bytes wait, so memory stays bounded whatever the sizes. Throws std::runtime_error naming a
 // file that cannot be read or changed while it was read, or an installer that would grow too large.
 PackedEntries PackEntries(const std::vector<PackSource>& sources, const PackOptions& options, ThreadPool& pool,
-                          ProgressMeter& progress, InstallerWriter& writer);
+                          const PackProgressCallback& progress, InstallerWriter& writer);

@@ -1,7 +1,8 @@
 // Streams the entries of a new archive into the installer in their order: each file read in pieces and compressed
 // on the pool while later ones are read, its header written first and completed once its data is known.
-#include "cli/entry_packer.h"
+#include "package/entry_packer.h"
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr auto RedrawWait = std::chrono::milliseconds(200);
+constexpr auto ReportWait = std::chrono::milliseconds(200);
 constexpr size_t StoredPiece = size_t{1} << 20;
 
 bool IsDirectory(const PackSource& source) { return source.Entry.MethodId == "-lhd-"; }
@@ -67,7 +68,7 @@ struct InFlight {
 class Packer {
  public:
   Packer(const std::vector<PackSource>& sources, const PackOptions& options, ThreadPool& pool,
-         ProgressMeter& progress, InstallerWriter& writer)
+         const PackProgressCallback& progress, InstallerWriter& writer)
       : Sources(sources), Options(options), Pool(pool), Progress(progress), Writer(writer) {}
 
   PackedEntries Run() {
@@ -79,7 +80,10 @@ class Packer {
                                                    : WriteStored(source);
       packed.CheckWord ^= written.Crc;
       ++packed.Entries;
-      Progress.EntryDone(source.Size, written.DataBytes);
+      ++Done.EntriesDone;
+      Done.InputOfDone += source.Size;
+      Done.StoredOfDone += written.DataBytes;
+      Report();
     }
     return packed;
   }
@@ -89,6 +93,12 @@ class Packer {
     uint16_t Crc;
     uint64_t DataBytes;
   };
+
+  void Report() {
+    if (!Progress) return;
+    Done.BytesDone = BytesDone.load();
+    Progress(Done);
+  }
 
   bool Compresses(const PackSource& source) const {
     return !IsDirectory(source) && Options.Encoder.MethodDigit != '0' && source.Size > 0;
@@ -133,7 +143,7 @@ class Packer {
       if (over > 0) Writer.PatchArchive(dataAt + done, Bytes(piece.begin(), piece.begin() + over));
       Append(piece.data() + over, piece.size() - over, source);
       done += piece.size();
-      if (!expectedCrc) Progress.BytesDone() += piece.size();
+      if (!expectedCrc) BytesDone += piece.size();
     }
     if (expectedCrc && crc != *expectedCrc) throw std::runtime_error(source.Path + ": the file changed while it was read");
     return crc;
@@ -169,7 +179,7 @@ class Packer {
         ReadPiece();  // this entry is the one being read, and the next chunk needs its input
         continue;
       }
-      while (!compression.WaitNext(RedrawWait)) Progress.Draw();
+      while (!compression.WaitNext(ReportWait)) Report();
       const uint64_t heldBefore = compression.HeldBytes();
       const EncodedChunk chunk = compression.TakeNext();
       Recount(heldBefore, compression);
@@ -220,7 +230,7 @@ class Packer {
       auto flight = std::make_unique<InFlight>();
       flight->Index = NextToRead;
       flight->Compression = std::make_unique<ChunkedCompression>(
-          Options.Encoder, Pool, &Progress.BytesDone(), Options.Encoder.Solid ? Window.Contents() : Bytes{});
+          Options.Encoder, Pool, &BytesDone, Options.Encoder.Solid ? Window.Contents() : Bytes{});
       Held += flight->Compression->HeldBytes();
       Window.StartEntry();
       Reading.emplace(Sources[NextToRead]);
@@ -246,8 +256,11 @@ class Packer {
   const std::vector<PackSource>& Sources;
   const PackOptions& Options;
   ThreadPool& Pool;
-  ProgressMeter& Progress;
+  const PackProgressCallback& Progress;
   InstallerWriter& Writer;
+  // The encoding jobs add to BytesDone from any thread.
+  std::atomic<uint64_t> BytesDone{0};
+  PackProgress Done;
 
   // Reading runs ahead of writing, over the entries that compress; Flying holds them from their first piece
   // until they are written.
@@ -268,6 +281,6 @@ void CheckInstallerSize(const InstallerWriter& writer, uint64_t more, const std:
 }
 
 PackedEntries PackEntries(const std::vector<PackSource>& sources, const PackOptions& options, ThreadPool& pool,
-                          ProgressMeter& progress, InstallerWriter& writer) {
+                          const PackProgressCallback& progress, InstallerWriter& writer) {
   return Packer(sources, options, pool, progress, writer).Run();
 }
