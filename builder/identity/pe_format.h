@@ -34,9 +34,11 @@ inline constexpr uint32_t OptDirectoryCount = 92;
 inline constexpr uint32_t OptDirectories = 96;
 inline constexpr uint32_t DirectoryEntrySize = 8;
 inline constexpr uint32_t MaxDirectories = 16;
+inline constexpr uint32_t ImportDirectory = 1;
 inline constexpr uint32_t ResourceDirectory = 2;
 inline constexpr uint32_t CertificateDirectory = 4;  // its address is a file offset, and a signature covers the headers
 inline constexpr uint32_t DebugDirectory = 6;
+inline constexpr uint32_t DelayImportDirectory = 13;
 
 // Section header fields.
 inline constexpr uint32_t SectionHeaderSize = 40;
