@@ -182,13 +182,13 @@ Bytes ConvertOldEntry(const Bytes& archive, size_t& position) {
   entry.TimeStamp = *time;
   entry.Attributes = header[AttributesOffset];
   // The data is carried over as it is: its sizes and CRC come from the old header.
-  entry.PackedData = Bytes(archive.begin() + static_cast<std::ptrdiff_t>(dataStart),
-                           archive.begin() + static_cast<std::ptrdiff_t>(dataStart + dataSize));
-  entry.ForcedUncompressedSize = ReadU32(header + UncompressedSizeOffset);
-  entry.ForcedDataCrc = ReadU16(header + OldNameOffset + nameLength);
+  const DataFacts facts{dataSize, ReadU32(header + UncompressedSizeOffset), ReadU16(header + OldNameOffset + nameLength)};
   position = dataStart + dataSize;
   try {
-    return EncodeEntry(entry);
+    Bytes converted = EncodeHeader(entry, facts);
+    converted.insert(converted.end(), archive.begin() + static_cast<std::ptrdiff_t>(dataStart),
+                     archive.begin() + static_cast<std::ptrdiff_t>(dataStart + dataSize));
+    return converted;
   } catch (const std::invalid_argument& error) {
     FailAtEntry(start, name, error.what());
   }

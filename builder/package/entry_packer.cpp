@@ -126,7 +126,7 @@ class Packer {
   }
 
   Written WriteDirectory(const PackSource& source) {
-    const Bytes header = EncodeHeader(source.Entry);
+    const Bytes header = EncodeHeader(source.Entry, DataFacts{});
     Append(header.data(), header.size(), source);
     return {0, 0};
   }

@@ -156,10 +156,3 @@ void InstallerWriter::Commit() {
   Committed = true;
   Cleanup.reset();
 }
-
-void WriteInstaller(const std::string& stubPath, const std::string& outputPath, const InstallerSettings& settings,
-                    const Bytes& archive) {
-  InstallerWriter writer(ReadStub(stubPath), outputPath, settings);
-  writer.Append(archive);
-  writer.Commit();
-}

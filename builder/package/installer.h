@@ -7,7 +7,7 @@
 #include <string>
 
 #include "format/format.h"
-#include "package/lzh_writer.h"
+#include "encoder/bytes.h"
 #include "platform/host/interrupt_cleanup.h"
 #include "platform/platform.h"
 
@@ -66,7 +66,3 @@ class InstallerWriter {
 
   void WriteCheckSum(uint32_t offset);
 };
-
-// The whole installer in one call.
-void WriteInstaller(const std::string& stubPath, const std::string& outputPath, const InstallerSettings& settings,
-                    const Bytes& archive);

@@ -1,4 +1,4 @@
-// Encodes level-2 LZH entries and archives; every header field can be overridden to craft broken fixtures.
+// Encodes the level-2 headers of LZH entries.
 #include "package/lzh_writer.h"
 
 #include <stdexcept>
@@ -13,6 +13,8 @@ constexpr int64_t FileTimeUnixEpochSeconds = 11644473600;  // 1601-01-01 to 1970
 constexpr uint64_t FileTimeTicksPerSecond = 10000000;
 constexpr size_t MaxHeaderSize = 0xFFFF;
 constexpr size_t CrcDataSize = 2;
+// The header CRC comes first in the chain: its data follows the first size field and the type byte.
+constexpr size_t HeaderCrcAt = FirstExtendedSizeOffset + ExtendedOverhead;
 
 void AppendU16(Bytes& out, uint16_t value) {
   out.push_back(static_cast<uint8_t>(value));
@@ -32,7 +34,7 @@ struct Extension {
 std::vector<Extension> CollectExtensions(const LzhEntry& entry) {
   std::vector<Extension> chain;
   // The CRC goes first so that readers find it before any name they might act on.
-  if (!entry.OmitHeaderCrc) chain.push_back({ExtHeaderCrc, Bytes(CrcDataSize, 0)});
+  chain.push_back({ExtHeaderCrc, Bytes(CrcDataSize, 0)});
   if (entry.FileName) chain.push_back({ExtFileName, Bytes(entry.FileName->begin(), entry.FileName->end())});
   if (entry.DirName) chain.push_back({ExtDirName, Bytes(entry.DirName->begin(), entry.DirName->end())});
   if (entry.AttributesExtension) {
@@ -50,8 +52,6 @@ std::vector<Extension> CollectExtensions(const LzhEntry& entry) {
   for (const RawExtendedHeader& extra : entry.ExtraHeaders) chain.push_back({extra.Type, extra.Data});
   return chain;
 }
-
-const Bytes& StoredData(const LzhEntry& entry) { return entry.PackedData ? *entry.PackedData : entry.Data; }
 
 }  // namespace
 
@@ -71,19 +71,6 @@ uint16_t Crc16(const uint8_t* data, size_t length) {
   return crc;
 }
 
-uint16_t EntryDataCrc(const LzhEntry& entry) { return entry.ForcedDataCrc ? *entry.ForcedDataCrc : Crc16(entry.Data); }
-
-Bytes EncodeHeader(const LzhEntry& entry) {
-  const Bytes& stored = StoredData(entry);
-  if (stored.size() > UINT32_MAX || entry.Data.size() > UINT32_MAX) throw std::invalid_argument("entry data over 4 GiB");
-  DataFacts facts;
-  facts.CompressedSize = entry.ForcedCompressedSize ? *entry.ForcedCompressedSize : static_cast<uint32_t>(stored.size());
-  facts.UncompressedSize =
-      entry.ForcedUncompressedSize ? *entry.ForcedUncompressedSize : static_cast<uint32_t>(entry.Data.size());
-  facts.Crc = EntryDataCrc(entry);
-  return EncodeHeader(entry, facts);
-}
-
 Bytes EncodeHeader(const LzhEntry& entry, const DataFacts& facts) {
   if (entry.MethodId.size() != 5) throw std::invalid_argument("method id must be 5 bytes: " + entry.MethodId);
   const std::vector<Extension> chain = CollectExtensions(entry);
@@ -94,57 +81,26 @@ Bytes EncodeHeader(const LzhEntry& entry, const DataFacts& facts) {
   WriteU32(&header[UncompressedSizeOffset], facts.UncompressedSize);
   WriteU32(&header[TimeStampOffset], entry.TimeStamp);
   header[AttributesOffset] = entry.Attributes;
-  header[HeaderLevelOffset] = entry.HeaderLevel;
+  header[HeaderLevelOffset] = 2;
   WriteU16(&header[DataCrcOffset], facts.Crc);
   header[OsIdOffset] = entry.OsId;
 
   // Each extended header's size sits in front of it and counts its type byte, its data and the next size field.
   size_t sizeField = FirstExtendedSizeOffset;
-  std::optional<size_t> crcPlace;
   for (const Extension& extension : chain) {
     const size_t size = ExtendedOverhead + extension.Data.size();
     if (size > MaxHeaderSize) throw std::invalid_argument("extended header over 65,535 bytes");
     WriteU16(&header[sizeField], static_cast<uint16_t>(size));
     header.push_back(extension.Type);
-    if (extension.Type == ExtHeaderCrc && !crcPlace && !entry.OmitHeaderCrc) crcPlace = header.size();
     header.insert(header.end(), extension.Data.begin(), extension.Data.end());
     sizeField = header.size();
     header.resize(header.size() + 2, 0);  // the next size field; 0 until another header follows
   }
   if (header.size() > MaxHeaderSize) throw std::invalid_argument("header over 65,535 bytes");
-  WriteU16(&header[HeaderSizeOffset],
-           entry.ForcedHeaderSize ? *entry.ForcedHeaderSize : static_cast<uint16_t>(header.size()));
-
-  if (crcPlace) {
-    const uint16_t crc = Crc16(header);  // its own two bytes are still zero here
-    WriteU16(&header[*crcPlace], entry.CorruptHeaderCrc ? static_cast<uint16_t>(~crc) : crc);
-  }
+  WriteU16(&header[HeaderSizeOffset], static_cast<uint16_t>(header.size()));
+  // Its own two bytes are still zero here.
+  WriteU16(&header[HeaderCrcAt], Crc16(header));
   return header;
-}
-
-Bytes EncodeEntry(const LzhEntry& entry) {
-  Bytes out = EncodeHeader(entry);
-  const Bytes& stored = StoredData(entry);
-  out.insert(out.end(), stored.begin(), stored.end());
-  return out;
-}
-
-uint16_t ArchiveCheckWord(const std::vector<LzhEntry>& entries) {
-  uint16_t word = 0;
-  for (const LzhEntry& entry : entries) word ^= EntryDataCrc(entry);
-  return word;
-}
-
-Bytes EncodeArchive(const std::vector<LzhEntry>& entries, const LzhArchiveOptions& options) {
-  Bytes out;
-  if (options.CheckWord) AppendU16(out, ArchiveCheckWord(entries));
-  for (const LzhEntry& entry : entries) {
-    const Bytes encoded = EncodeEntry(entry);
-    out.insert(out.end(), encoded.begin(), encoded.end());
-  }
-  if (options.EndMarker) out.push_back(0);
-  if (options.TruncateTo && *options.TruncateTo < out.size()) out.resize(*options.TruncateTo);
-  return out;
 }
 
 LzhEntry MakeFileEntry(const std::string& dirName, const std::string& fileName, Bytes data, uint32_t timeStamp,

@@ -226,7 +226,7 @@ TEST_F(ArchiveImportTest, OldHeadersBecomeLevel2WithTheirTimesAttributesAndExten
   OldEntry dir{.Method = "-lhd-", .Name = "top/sub", .Time = DosTime(2000, 2, 29, 12, 34, 56), .Attributes = 0x10};
   OldEntry slashed{
       .Name = "top/sub\\a.txt", .Data = Text("aaa"), .Time = DosTime(1980, 1, 1, 0, 0, 0), .Attributes = 0x21};
-  const LzhEntry modern = MakeFileEntry("top\xFF", "modern.txt", Text("level two"), 1234567890, 0x20);
+  const TestEntry modern = MakeFileEntry("top\xFF", "modern.txt", Text("level two"), 1234567890, 0x20);
   OldEntry unix{.Level = 1,
                 .Name = "ignored.txt",
                 .Data = Text("from unix"),
@@ -347,11 +347,11 @@ TEST_F(ArchiveImportTest, RefusesWhatTheInstallerCouldNotExtractNamingTheEntry) 
 // case. Each is refused, naming the entry; a name of 259 bytes passes, and so does a '|' that may be the second
 // byte of a double-byte character.
 TEST_F(ArchiveImportTest, Level2EntriesPassTheInstallersHeaderCheckAndWindowsNames) {
-  const LzhEntry first = MakeFileEntry("Dir\xFF", "a.txt", Text("a"));
+  const TestEntry first = MakeFileEntry("Dir\xFF", "a.txt", Text("a"));
   const std::string folder = std::string(200, 'd') + "\xFF";
-  LzhEntry shortTimes = MakeFileEntry("", "times.txt", Text("t"));
+  TestEntry shortTimes = MakeFileEntry("", "times.txt", Text("t"));
   shortTimes.ExtraHeaders = {{0x41, Bytes(8, 0)}};
-  const std::pair<LzhEntry, const char*> cases[] = {
+  const std::pair<TestEntry, const char*> cases[] = {
       {MakeFileEntry(folder, std::string(59, 'f'), Text("x")), "directory and file name are 260 bytes together"},
       {shortTimes, "entry \"times.txt\" at offset @: the installer would take it for a bad header"},
       {MakeFileEntry("", "CON.txt", Text("c")), "entry \"CON.txt\" at offset @: the name CON.txt is the name of a device"},

@@ -23,7 +23,7 @@ class BlockDecoderTest : public CoreTest {
 
   // Puts the entry's header in place and opens its data, followed by bytes of the next header.
   void OpenEntry(const Bytes& data, uint32_t uncompressedSize, char digit, std::optional<uint32_t> storedSize = {}) {
-    LzhEntry entry;
+    TestEntry entry;
     entry.MethodId = std::string("-lh") + digit + "-";
     entry.FileName = "entry";
     entry.PackedData = data;

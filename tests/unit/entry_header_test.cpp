@@ -10,7 +10,7 @@ namespace {
 class EntryHeaderTest : public CoreTest {
  protected:
   // Opens an archive of the given entries and reads the first header.
-  HeaderResult ReadFirst(const std::vector<LzhEntry>& entries) {
+  HeaderResult ReadFirst(const std::vector<TestEntry>& entries) {
     Release();
     const std::string path = WriteFile("a.lzh", EncodeArchive(entries));
     UseAsModule(path);
@@ -51,7 +51,7 @@ TEST_F(EntryHeaderTest, NamesJoinDirectoryAndFileWithSlashes) {
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.expected);
     host::Reset();
-    LzhEntry entry = MakeFileEntry("", "", {'x'});
+    TestEntry entry = MakeFileEntry("", "", {'x'});
     entry.DirName = c.dir;
     entry.FileName = c.file;
     ASSERT_EQ(ReadFirst({entry}), HeaderResult::Entry);
@@ -60,7 +60,7 @@ TEST_F(EntryHeaderTest, NamesJoinDirectoryAndFileWithSlashes) {
 }
 
 TEST_F(EntryHeaderTest, EntryWithoutFileNameDoesNotInheritThePreviousName) {
-  LzhEntry second = MakeFileEntry("", "", {'y'});
+  TestEntry second = MakeFileEntry("", "", {'y'});
   second.FileName.reset();
   const std::string path = WriteFile("a.lzh", EncodeArchive({MakeFileEntry("", "first.txt", {'x'}), second}));
   UseAsModule(path);
@@ -76,7 +76,7 @@ TEST_F(EntryHeaderTest, EntryWithoutFileNameDoesNotInheritThePreviousName) {
 
 TEST_F(EntryHeaderTest, WindowsExtensionsCountOnlyForWindowsOsIds) {
   const uint32_t stamp = 1600000000;
-  LzhEntry entry = MakeFileEntry("", "t.txt", {'x'}, stamp, 0x21);
+  TestEntry entry = MakeFileEntry("", "t.txt", {'x'}, stamp, 0x21);
   entry.AttributesExtension = 0x0123;
   entry.WindowsTimes = WindowsFileTimes{UnixToFileTime(1000), UnixToFileTime(2000), UnixToFileTime(3000)};
   for (uint8_t os : {'M', 'W', 'w'}) {
@@ -103,7 +103,7 @@ TEST_F(EntryHeaderTest, TimeThatCannotBeConvertedKeepsTheHeaderStamp) {
       {UnixToFileTime(-63158400), UnixToFileTime(99), UnixToFileTime(4294967296)},  // 1968; one second too late
   };
   for (const WindowsFileTimes& times : cases) {
-    LzhEntry entry = MakeFileEntry("", "t.txt", {'x'}, 1234);
+    TestEntry entry = MakeFileEntry("", "t.txt", {'x'}, 1234);
     entry.WindowsTimes = times;
     ASSERT_EQ(ReadFirst({entry}), HeaderResult::Entry);
     EXPECT_EQ(Work->CreationTime, 1234u);
@@ -113,7 +113,7 @@ TEST_F(EntryHeaderTest, TimeThatCannotBeConvertedKeepsTheHeaderStamp) {
 }
 
 TEST_F(EntryHeaderTest, LaterExtendedHeaderOfTheSameTypeWins) {
-  LzhEntry entry = MakeFileEntry("", "first", {'x'});
+  TestEntry entry = MakeFileEntry("", "first", {'x'});
   entry.ExtraHeaders.push_back({0x01, {'s', 'e', 'c', 'o', 'n', 'd'}});
   ASSERT_EQ(ReadFirst({entry}), HeaderResult::Entry);
   EXPECT_STREQ(Work->EntryName, "second");

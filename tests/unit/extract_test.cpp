@@ -18,7 +18,7 @@ constexpr uint32_t EntryTime = 1600000000;
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-LzhEntry File(const std::string& dir, const std::string& name, const std::string& text, uint32_t time = EntryTime) {
+TestEntry File(const std::string& dir, const std::string& name, const std::string& text, uint32_t time = EntryTime) {
   return MakeFileEntry(dir, name, Text(text), time);
 }
 
@@ -31,7 +31,7 @@ class ExtractTest : public CoreTest {
     std::strcpy(Work->DestinationDir, Destination.c_str());
     host::SetMaxComponentLength(255);
   }
-  bool Extract(const std::vector<LzhEntry>& entries, const std::string& command = "") {
+  bool Extract(const std::vector<TestEntry>& entries, const std::string& command = "") {
     UseAsModule(WriteInstallerImage(EncodeArchive(entries)));
     std::strcpy(Work->Settings.Command, command.c_str());
     return WalkArchive(nullptr, Pass::Extract);
@@ -60,10 +60,10 @@ class ExtractTest : public CoreTest {
 };
 
 TEST_F(ExtractTest, EntriesLandWithFoldersTimesAndTheCommandStartsAfterwards) {
-  LzhEntry timed = File("docs\xFF", "a.txt", "alpha");
+  TestEntry timed = File("docs\xFF", "a.txt", "alpha");
   timed.WindowsTimes = WindowsFileTimes{UnixToFileTime(1000000000), UnixToFileTime(1100000000),
                                         UnixToFileTime(1200000000)};
-  LzhEntry unix = File("", "b.txt", "beta", 1300000001);
+  TestEntry unix = File("", "b.txt", "beta", 1300000001);
   unix.OsId = 'U';
   unix.WindowsTimes = timed.WindowsTimes;  // ignored for this system
   EXPECT_TRUE(Extract({MakeDirectoryEntry("empty\xFF"), timed, unix, File("", "zero.txt", ""),
@@ -180,7 +180,7 @@ TEST_F(ExtractTest, ReadOnlyFileIsReplacedOnlyWhenAttributesAreRestored) {
 
   host::Reset();
   Work->Settings.RestoreAttributes = '/';
-  LzhEntry readOnly = MakeFileEntry("", "a.txt", Text("new"), EntryTime, 0x21);
+  TestEntry readOnly = MakeFileEntry("", "a.txt", Text("new"), EntryTime, 0x21);
   EXPECT_TRUE(Extract({readOnly, File("", "b.txt", "b")}));
   EXPECT_EQ(Content("a.txt"), "new");
   EXPECT_EQ(Stat(Out("a.txt")).st_mode & 0222, 0u) << "the entry's read-only attribute is restored";
@@ -193,7 +193,7 @@ TEST_F(ExtractTest, AttributesAreLeftAloneUnlessRestored) {
 }
 
 TEST_F(ExtractTest, CrcMismatchLeavesNoFileAndEndsTheWalkKeepingEarlierFiles) {
-  LzhEntry damaged = File("", "b.txt", "bad");
+  TestEntry damaged = File("", "b.txt", "bad");
   damaged.ForcedDataCrc = 0x1234;
   EXPECT_FALSE(Extract({File("", "a.txt", "a"), damaged, File("", "c.txt", "c")}, "setup.exe"));
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{Quoted(Out("b.txt"), MsgCrcError)});
@@ -210,7 +210,7 @@ TEST_F(ExtractTest, AnEntryThatRunsPastTheFileShowsOneMessage) {
     SCOPED_TRACE(sound ? "crc matches" : "crc differs");
     host::Reset();
     std::filesystem::remove_all(Destination);
-    LzhEntry past = File("", "b.txt", "beta");
+    TestEntry past = File("", "b.txt", "beta");
     past.ForcedCompressedSize = 104;
     if (!sound) past.ForcedDataCrc = 0x1234;
     EXPECT_FALSE(Extract({File("", "a.txt", "a"), past}));
@@ -227,7 +227,7 @@ TEST_F(ExtractTest, ReadStrictlyAKeptFilesEntryStillFillsTheWindow) {
   const Block block = TenByteMatches(1);
   PutBlockHeader(out, block, Lh7);
   SymbolWriter(out, block).Match(10, 65536);  // the first ten bytes the window holds
-  LzhEntry matching = File("", "b.txt", "0123456789");
+  TestEntry matching = File("", "b.txt", "0123456789");
   matching.MethodId = "-lh7-";
   matching.PackedData = out.bytes();
   for (const bool strict : {true, false}) {

@@ -1,5 +1,5 @@
-// The LZH writer: header bytes at their offsets, the extended-header chain, the knobs for broken fixtures,
-// the header reader's refusals, and archives that lhasa and 7-Zip read back byte for byte.
+// The LZH writer: header bytes at their offsets and the extended-header chain; the test fixtures' knobs for broken
+// headers; the header reader's refusals; and archives that lhasa and 7-Zip read back byte for byte.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include "format/format.h"
 #include "missing_prerequisite.h"
 #include "package/archive_reader.h"
-#include "package/lzh_writer.h"
+#include "archive_fixtures.h"
 
 using builder_test::Quote;
 using builder_test::ReferenceCrc16;
@@ -50,7 +50,7 @@ TEST(LzhWriterCrc, MatchesTheCheckValueOfCrc16Arc) {
 }
 
 TEST(LzhWriter, FileHeaderFieldsStandAtTheirOffsets) {
-  LzhEntry entry = MakeFileEntry("docs\xFFimg\xFF", "a.bmp", Text("hello"), 0x12345678, 0x21);
+  TestEntry entry = MakeFileEntry("docs\xFFimg\xFF", "a.bmp", Text("hello"), 0x12345678, 0x21);
   entry.WindowsTimes = WindowsFileTimes{0x0102030405060708, 0x1112131415161718, 0x2122232425262728};
   const Bytes header = EncodeHeader(entry);
 
@@ -88,7 +88,7 @@ TEST(LzhWriter, FileHeaderFieldsStandAtTheirOffsets) {
 }
 
 TEST(LzhWriter, MinimalChainCountsTypeDataAndNextSizeField) {
-  LzhEntry entry;
+  TestEntry entry;
   entry.FileName = "a";
   entry.OmitHeaderCrc = true;
   const Bytes header = EncodeHeader(entry);
@@ -96,7 +96,7 @@ TEST(LzhWriter, MinimalChainCountsTypeDataAndNextSizeField) {
   EXPECT_EQ(Bytes(header.begin() + 24, header.end()), (Bytes{4, 0, 0x01, 'a', 0, 0}));
   EXPECT_EQ(ReadU16(&header[0]), 30);
 
-  LzhEntry bare;
+  TestEntry bare;
   bare.OmitHeaderCrc = true;
   const Bytes fixedOnly = EncodeHeader(bare);
   EXPECT_EQ(fixedOnly.size(), 26u);
@@ -115,7 +115,7 @@ TEST(LzhWriter, DirectoryEntryHasNoDataAndNoFileName) {
 }
 
 TEST(LzhWriter, PackedDataSetsCompressedSizeButCrcAndSizeComeFromTheOriginal) {
-  LzhEntry entry = MakeFileEntry("", "p.bin", Text("original data"));
+  TestEntry entry = MakeFileEntry("", "p.bin", Text("original data"));
   entry.MethodId = "-lh5-";
   entry.PackedData = Bytes{1, 2, 3};
   const Bytes encoded = EncodeEntry(entry);
@@ -127,16 +127,16 @@ TEST(LzhWriter, PackedDataSetsCompressedSizeButCrcAndSizeComeFromTheOriginal) {
 }
 
 TEST(LzhWriter, BrokenFixtureKnobsChangeOnlyTheirField) {
-  const LzhEntry sound = MakeFileEntry("", "a.txt", Text("abc"));
+  const TestEntry sound = MakeFileEntry("", "a.txt", Text("abc"));
   const Bytes reference = EncodeHeader(sound);
   const size_t crcAt = 24 + 3;  // the CRC header comes first
 
-  LzhEntry corrupt = sound;
+  TestEntry corrupt = sound;
   corrupt.CorruptHeaderCrc = true;
   const Bytes corrupted = EncodeHeader(corrupt);
   EXPECT_EQ(ReadU16(&corrupted[crcAt]), static_cast<uint16_t>(~ReadU16(&reference[crcAt])));
 
-  LzhEntry forced = sound;
+  TestEntry forced = sound;
   forced.ForcedHeaderSize = 7;
   forced.ForcedCompressedSize = 0xFFFFFFF0;
   forced.ForcedUncompressedSize = 99;
@@ -152,7 +152,7 @@ TEST(LzhWriter, BrokenFixtureKnobsChangeOnlyTheirField) {
   EXPECT_EQ(header[20], 1);
   EXPECT_EQ(header[23], 'U');
 
-  LzhEntry noCrc = sound;
+  TestEntry noCrc = sound;
   noCrc.OmitHeaderCrc = true;
   noCrc.ExtraHeaders.push_back({0x7E, Bytes{9, 9}});
   const std::vector<Extension> chain = ChainOf(EncodeHeader(noCrc));
@@ -161,16 +161,16 @@ TEST(LzhWriter, BrokenFixtureKnobsChangeOnlyTheirField) {
   EXPECT_EQ(chain.back().Type, 0x7E);
   EXPECT_EQ(chain.back().Data, (Bytes{9, 9}));
 
-  LzhEntry shortId = sound;
+  TestEntry shortId = sound;
   shortId.MethodId = "-lh0";
   EXPECT_THROW(EncodeHeader(shortId), std::invalid_argument);
-  LzhEntry hugeName = sound;
+  TestEntry hugeName = sound;
   hugeName.FileName = std::string(70000, 'n');
   EXPECT_THROW(EncodeHeader(hugeName), std::invalid_argument);
 }
 
 TEST(LzhWriter, ArchiveHasCheckWordEntriesAndEndMarker) {
-  const std::vector<LzhEntry> entries = {MakeFileEntry("", "$", Text("$Flag=1")), MakeDirectoryEntry("d\xFF"),
+  const std::vector<TestEntry> entries = {MakeFileEntry("", "$", Text("$Flag=1")), MakeDirectoryEntry("d\xFF"),
                                          MakeFileEntry("d\xFF", "x", Text("xyz")), MakeFileEntry("", "e", {})};
   const uint16_t expected =
       ReferenceCrc16(Text("$Flag=1")) ^ ReferenceCrc16(Bytes{}) ^ ReferenceCrc16(Text("xyz")) ^ ReferenceCrc16(Bytes{});
@@ -205,24 +205,24 @@ TEST(LzhWriter, ArchiveHasCheckWordEntriesAndEndMarker) {
 
 TEST(LzhWriterReader, RefusesEveryKindOfBrokenHeader) {
   struct Case {
-    void (*Break)(LzhEntry&);
+    void (*Break)(TestEntry&);
     const char* Problem;
   };
   const Case cases[] = {
-      {[](LzhEntry& e) { e.OmitHeaderCrc = true; }, "no header-CRC"},
-      {[](LzhEntry& e) { e.CorruptHeaderCrc = true; }, "header CRC mismatch"},
-      {[](LzhEntry& e) { e.MethodId = "-lh1-"; }, "entry \"a.txt\" at offset 0: method -lh1- is not one the installer"},
-      {[](LzhEntry& e) { e.MethodId = "-lz5-"; }, "method -lz5- is not one"},
-      {[](LzhEntry& e) { e.MethodId = std::string("-lh\0-", 5); }, "method -lh\\x00- is not one"},
-      {[](LzhEntry& e) { e.ForcedHeaderSize = 25; }, "below the fixed part"},
-      {[](LzhEntry& e) { e.ForcedHeaderSize = 0x8000; }, "header of 32768 bytes; the installer reads at most 32767"},
-      {[](LzhEntry& e) { e.ForcedHeaderSize = 40; }, "past the header's end"},
-      {[](LzhEntry& e) { e.ForcedHeaderSize = 5000; }, "cut short"},
-      {[](LzhEntry& e) { e.ForcedCompressedSize = 100; }, "data runs past"},
-      {[](LzhEntry& e) { e.ExtraHeaders.push_back({0x00, Bytes{1}}); }, "header-CRC extended header too short"},
+      {[](TestEntry& e) { e.OmitHeaderCrc = true; }, "no header-CRC"},
+      {[](TestEntry& e) { e.CorruptHeaderCrc = true; }, "header CRC mismatch"},
+      {[](TestEntry& e) { e.MethodId = "-lh1-"; }, "entry \"a.txt\" at offset 0: method -lh1- is not one the installer"},
+      {[](TestEntry& e) { e.MethodId = "-lz5-"; }, "method -lz5- is not one"},
+      {[](TestEntry& e) { e.MethodId = std::string("-lh\0-", 5); }, "method -lh\\x00- is not one"},
+      {[](TestEntry& e) { e.ForcedHeaderSize = 25; }, "below the fixed part"},
+      {[](TestEntry& e) { e.ForcedHeaderSize = 0x8000; }, "header of 32768 bytes; the installer reads at most 32767"},
+      {[](TestEntry& e) { e.ForcedHeaderSize = 40; }, "past the header's end"},
+      {[](TestEntry& e) { e.ForcedHeaderSize = 5000; }, "cut short"},
+      {[](TestEntry& e) { e.ForcedCompressedSize = 100; }, "data runs past"},
+      {[](TestEntry& e) { e.ExtraHeaders.push_back({0x00, Bytes{1}}); }, "header-CRC extended header too short"},
   };
   for (const Case& c : cases) {
-    LzhEntry entry = MakeFileEntry("", "a.txt", Text("abc"));
+    TestEntry entry = MakeFileEntry("", "a.txt", Text("abc"));
     c.Break(entry);
     try {
       ReadArchiveHeaders(EncodeArchive({entry}));
@@ -233,7 +233,7 @@ TEST(LzhWriterReader, RefusesEveryKindOfBrokenHeader) {
   }
 
   // An extended header whose size field says 2 cannot even hold its type byte.
-  LzhEntry entry = MakeFileEntry("", "a.txt", Text("abc"));
+  TestEntry entry = MakeFileEntry("", "a.txt", Text("abc"));
   entry.ExtraHeaders.push_back({0x7F, {}});
   Bytes archive = EncodeArchive({entry});
   archive[EncodeHeader(entry).size() - 2 - 3] = 2;
@@ -250,7 +250,7 @@ TEST(LzhWriterReader, RefusesEveryKindOfBrokenHeader) {
 class LzhWriterCrossCheck : public ::testing::Test {
  protected:
   builder_test::TempFolder Folder;
-  std::vector<LzhEntry> Entries;
+  std::vector<TestEntry> Entries;
 
   void SetUp() override {
     Bytes binary(70000);

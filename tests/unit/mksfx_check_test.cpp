@@ -9,10 +9,10 @@
 #include <fstream>
 #include <functional>
 
+#include "archive_fixtures.h"
 #include "builder_fixtures.h"
 #include "cli/cli.h"
 #include "package/archive_reader.h"
-#include "package/installer.h"
 
 using builder_test::ReadFile;
 using builder_test::WriteFile;
@@ -40,7 +40,7 @@ class MksfxCheckTest : public ::testing::Test {
     ASSERT_EQ(built.Status, 0) << built.Err;
   }
   // An installer around an archive made entry by entry, for names mksfx build would never write.
-  std::string Crafted(const std::vector<LzhEntry>& entries, const InstallerSettings& settings = {}) {
+  std::string Crafted(const std::vector<TestEntry>& entries, const InstallerSettings& settings = {}) {
     const std::string path = Path("crafted.exe");
     WriteInstaller(Path("stub.exe"), path, settings, EncodeArchive(entries));
     return path;
@@ -167,7 +167,7 @@ TEST_F(MksfxCheckTest, DamageIsFoundAndNamedWithoutWritingAnything) {
   EXPECT_TRUE(Contains(cut.Err, "\"" + Path("cut.exe") + "\" Unexpeted EOF")) << cut.Err;
 
   // A code that cannot be built ends the run as it ends the installer, with status 1.
-  LzhEntry badTable = MakeFileEntry("", "c.txt", {'c'});
+  TestEntry badTable = MakeFileEntry("", "c.txt", {'c'});
   badTable.MethodId = "-lh5-";
   // A block of one symbol whose code-length code gives three symbols a length of 1: more codes than there are,
   // found within the data (read strictly, a fault beyond it would be a cut stream).
@@ -185,12 +185,12 @@ TEST_F(MksfxCheckTest, DamageIsFoundAndNamedWithoutWritingAnything) {
 // refused by name with status 1, and nothing outside the folder is created, written or deleted.
 TEST_F(MksfxCheckTest, LinksAndSpecialFilesInTheFolderAreRefusedByName) {
   WriteFile(Path("outside/x.txt"), "outside");
-  LzhEntry damaged = MakeFileEntry("link\xFF", "x.txt", {'n', 'e', 'w'});
+  TestEntry damaged = MakeFileEntry("link\xFF", "x.txt", {'n', 'e', 'w'});
   damaged.ForcedDataCrc = 0x1234;
   struct Case {
     const char* what;
     std::function<void(const std::string& out)> prepare;
-    std::vector<LzhEntry> entries;
+    std::vector<TestEntry> entries;
     std::vector<std::string> options;
     const char* refused;  // the entry's path below out, then what was met
     const char* met;
@@ -281,7 +281,7 @@ TEST_F(MksfxCheckTest, CutArchivesAndStreamsPastTheirDataAreDamage) {
     EXPECT_TRUE(Contains(tested.Err, "\"" + Path("cut.exe") + "\" Unexpeted EOF")) << tested.Err;
     EXPECT_EQ(Mksfx({"list", Path("cut.exe")}).Status, 1) << cut;
   }
-  LzhEntry endless = MakeFileEntry("", "zeros.bin", {});
+  TestEntry endless = MakeFileEntry("", "zeros.bin", {});
   endless.MethodId = "-lh5-";
   endless.PackedData = Bytes{};
   endless.ForcedUncompressedSize = 0xFFFFFFFF;

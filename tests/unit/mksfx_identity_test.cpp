@@ -3,6 +3,7 @@
 // names from every code page.
 #include <gtest/gtest.h>
 
+#include "archive_fixtures.h"
 #include "builder_fixtures.h"
 #include "format/format.h"
 #include "identity/icon_file.h"
@@ -190,7 +191,7 @@ sys.exit(0 if all(checks) else 'checks: ' + str(checks))
 
 // An imported archive keeps its names' bytes; the code page given is recorded for list and extract.
 TEST_F(MksfxIdentityTest, ImportedNamesKeepTheirBytesAndTheCodePageGivenIsRecorded) {
-  LzhEntry entry = MakeFileEntry("\x8B\x40\x94\x5C\xFF", "\x95\x5C.txt", Bytes{'x'});
+  TestEntry entry = MakeFileEntry("\x8B\x40\x94\x5C\xFF", "\x95\x5C.txt", Bytes{'x'});
   WriteFile(Path("old.lzh"), EncodeArchive({entry}));
   ASSERT_EQ(Build({"--codepage", "932", "--archive", Path("old.lzh")}).Status, 0);
   EXPECT_EQ(StoredNames(), "\x8B\x40\x94\x5C/\x95\x5C.txt ");

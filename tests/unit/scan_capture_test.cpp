@@ -9,13 +9,13 @@ namespace {
 
 class ScanCaptureTest : public CoreTest {
  protected:
-  bool Scan(const std::vector<LzhEntry>& entries) {
+  bool Scan(const std::vector<TestEntry>& entries) {
     UseAsModule(WriteInstallerImage(EncodeArchive(entries)));
     return WalkArchive(nullptr, Pass::Scan);
   }
 };
 
-LzhEntry Text(const std::string& name, const std::string& text) {
+TestEntry Text(const std::string& name, const std::string& text) {
   return MakeFileEntry("", name, Bytes(text.begin(), text.end()));
 }
 
@@ -65,15 +65,15 @@ TEST_F(ScanCaptureTest, DamagedQuestionOrScriptIsACrcErrorAndNotActedOn) {
   const std::string longText(2000, 'q');
   struct Case {
     const char* name;
-    LzhEntry entry;
+    TestEntry entry;
   };
-  LzhEntry question = Text("!", "Install?");
+  TestEntry question = Text("!", "Install?");
   question.ForcedDataCrc = static_cast<uint16_t>(EntryDataCrc(question) ^ 0x0100);
-  LzhEntry script = Text("$", "$WindowTitle=Damaged\r\n$Command=evil.exe");
+  TestEntry script = Text("$", "$WindowTitle=Damaged\r\n$Command=evil.exe");
   script.ForcedDataCrc = static_cast<uint16_t>(EntryDataCrc(script) ^ 0x0001);
-  LzhEntry longQuestion = Text("!", longText);
+  TestEntry longQuestion = Text("!", longText);
   longQuestion.ForcedDataCrc = Crc16(reinterpret_cast<const uint8_t*>(longText.data()), 1023);
-  LzhEntry packed = Text("$", "$WindowTitle=Packed");
+  TestEntry packed = Text("$", "$WindowTitle=Packed");
   packed.MethodId = "-lh5-";
   packed.PackedData = EncodeAsLiterals(Bytes{'$', 'W', 'i', 'n', 'd', 'o', 'w', 'T', 'i', 't', 'l', 'e', '=', 'X'});
   const Case cases[] = {{"question", question}, {"script", script}, {"long question", longQuestion}, {"packed script", packed}};
@@ -93,9 +93,9 @@ TEST_F(ScanCaptureTest, SoundTextsOfSeveralChunksAndPackedTextsPass) {
   // The crc runs over both chunks; the question is the text of the last one.
   Bytes twoChunks(65536, 'x');
   for (char c : std::string("Second?")) twoChunks.push_back(static_cast<uint8_t>(c));
-  LzhEntry question = MakeFileEntry("", "!", twoChunks);
+  TestEntry question = MakeFileEntry("", "!", twoChunks);
   const std::string text = "$WindowTitle=Packed\r\n";
-  LzhEntry script = Text("$", text);
+  TestEntry script = Text("$", text);
   script.MethodId = "-lh7-";
   script.PackedData = EncodeAsLiterals(Bytes(text.begin(), text.end()), Lh7);
   EXPECT_TRUE(Scan({script, question}));
@@ -104,8 +104,8 @@ TEST_F(ScanCaptureTest, SoundTextsOfSeveralChunksAndPackedTextsPass) {
 }
 
 // A question whose data in the archive is longer than what its decoding reads.
-LzhEntry QuestionWithUnusedData(const std::string& method, const Bytes& unused) {
-  LzhEntry question = Text("!", "Ask");
+TestEntry QuestionWithUnusedData(const std::string& method, const Bytes& unused) {
+  TestEntry question = Text("!", "Ask");
   question.MethodId = method;
   question.PackedData = method == "-lh0-" ? question.Data : EncodeAsLiterals(question.Data);
   question.PackedData->insert(question.PackedData->end(), unused.begin(), unused.end());
@@ -119,7 +119,7 @@ TEST_F(ScanCaptureTest, TheNextHeaderFollowsTheCompressedSizeWhereverTheDecoding
   for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 7 + 1);
   struct Case {
     const char* name;
-    LzhEntry question;
+    TestEntry question;
   };
   const Case cases[] = {{"stored, two bytes more", QuestionWithUnusedData("-lh0-", {0x10, 0x00})},
                         {"-lh5-, 20,000 zeros more", QuestionWithUnusedData("-lh5-", Bytes(20000, 0))},
@@ -135,7 +135,7 @@ TEST_F(ScanCaptureTest, TheNextHeaderFollowsTheCompressedSizeWhereverTheDecoding
 
 TEST_F(ScanCaptureTest, DataThatEndsPastTheFileIsUnexpectedEofAfterDecoding) {
   // The decoding needs only the first bytes; the end of the data lies beyond the file's end.
-  LzhEntry question = QuestionWithUnusedData("-lh5-", Bytes(20000, 0));
+  TestEntry question = QuestionWithUnusedData("-lh5-", Bytes(20000, 0));
   question.ForcedCompressedSize = static_cast<uint32_t>(question.PackedData->size() + 100000);
   EXPECT_FALSE(Scan({question, Text("$", "$WindowTitle=After")}));
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"\"" + std::string(Work->ModulePath) + "\" Unexpeted EOF"});

@@ -21,9 +21,9 @@ using builder_test::WriteFile;
 namespace {
 
 // An entry of each kind the walk meets, its data packed as the method says.
-LzhEntry Entry(const std::string& name, const Bytes& data, char method) {
+TestEntry Entry(const std::string& name, const Bytes& data, char method) {
   if (method == 'd') return MakeDirectoryEntry(name + "\xFF");
-  LzhEntry entry = MakeFileEntry("", name, data);
+  TestEntry entry = MakeFileEntry("", name, data);
   if (method != '0' && !data.empty()) {
     entry.MethodId = std::string("-lh") + method + "-";
     entry.PackedData = EncodeChunk(data.data(), 0, data.size(), EncoderSettings{method, LzhLevel::Fast}).Data;
@@ -40,7 +40,7 @@ class SolidWindowTest : public CoreTest {
  protected:
   // Runs the stub's scan and extraction over the archive from start-up's zeroed window, writing nothing, and
   // returns its window afterwards.
-  Bytes StubWindowAfter(const std::vector<LzhEntry>& entries) {
+  Bytes StubWindowAfter(const std::vector<TestEntry>& entries) {
     std::memset(static_cast<void*>(Work), 0, sizeof *Work);
     host::Reset();
     UseAsModule(WriteInstallerImage(EncodeArchive(entries)));
@@ -53,10 +53,10 @@ class SolidWindowTest : public CoreTest {
 
   // The simulation fed in the order the stub decodes: the scan's "!" and "$", then the others; folders write
   // nothing.
-  static Bytes SimulatedWindowAfter(const std::vector<LzhEntry>& entries) {
+  static Bytes SimulatedWindowAfter(const std::vector<TestEntry>& entries) {
     SolidWindow window;
     auto feed = [&](bool reserved) {
-      for (const LzhEntry& entry : entries) {
+      for (const TestEntry& entry : entries) {
         const bool isReserved = entry.FileName == "!" || entry.FileName == "$";
         if (isReserved != reserved || entry.MethodId == "-lhd-") continue;
         window.StartEntry();
@@ -76,7 +76,7 @@ TEST_F(SolidWindowTest, SimulationLeavesTheWindowAsTheStubsWalkDoes) {
   encoder_test::Random random(15);
   for (int sequence = 0; sequence < 12; ++sequence) {
     SCOPED_TRACE("sequence " + std::to_string(sequence));
-    std::vector<LzhEntry> entries;
+    std::vector<TestEntry> entries;
     // As the builder makes them: the script and the question first.
     if (sequence % 3 != 0) entries.push_back(Entry("$", script, '7'));
     if (sequence % 2 != 0) entries.push_back(Entry("!", encoder_test::TextLike(700, 3), "07"[sequence % 4 / 2]));
@@ -96,7 +96,7 @@ TEST_F(SolidWindowTest, SimulationLeavesTheWindowAsTheStubsWalkDoes) {
 
 TEST_F(SolidWindowTest, TheScanDecodesTheQuestionAndTheScriptBeforeEveryOtherEntry) {
   // A question further on is still decoded first, in the scan; the extraction passes over it.
-  const std::vector<LzhEntry> entries = {Entry("a", DataOf(70000, 2), '7'), Entry("!", DataOf(900, 4), '7'),
+  const std::vector<TestEntry> entries = {Entry("a", DataOf(70000, 2), '7'), Entry("!", DataOf(900, 4), '7'),
                                          Entry("b", DataOf(5000, 6), '0')};
   EXPECT_EQ(StubWindowAfter(entries), SimulatedWindowAfter(entries));
 }

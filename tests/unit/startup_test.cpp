@@ -115,7 +115,7 @@ TEST_F(StartupTest, UnterminatedTextFieldsAreCutAtTheirWidth) {
 }
 
 TEST_F(StartupTest, ScanFailureEndsWithStatusZeroAndNoDialog) {
-  LzhEntry broken = MakeFileEntry("", "a.txt", {'a'});
+  TestEntry broken = MakeFileEntry("", "a.txt", {'a'});
   broken.CorruptHeaderCrc = true;
   const std::string path = MakeInstaller(Block("Broken"), EncodeArchive({broken}));
   EXPECT_EQ(RunInstaller(nullptr), 0);

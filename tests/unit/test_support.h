@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "package/archive_reader.h"
-#include "package/lzh_writer.h"
+#include "archive_fixtures.h"
 #include "platform/host/host_control.h"
 #include "state/work_area.h"
 

@@ -18,11 +18,11 @@ class WalkTest : public CoreTest {
   std::string Quoted(const char* message) { return "\"" + std::string(Work->ModulePath) + "\" " + message; }
 };
 
-Bytes Archive(const std::vector<LzhEntry>& entries, LzhArchiveOptions options = {}) {
+Bytes Archive(const std::vector<TestEntry>& entries, LzhArchiveOptions options = {}) {
   return EncodeArchive(entries, options);
 }
 
-LzhEntry File(const std::string& name, const std::string& text = "hello") {
+TestEntry File(const std::string& name, const std::string& text = "hello") {
   return MakeFileEntry("", name, Bytes(text.begin(), text.end()), 1700000000);
 }
 
@@ -35,7 +35,7 @@ TEST_F(WalkTest, EmptyArchivesSucceed) {
 }
 
 TEST_F(WalkTest, SoundArchiveIsWalkedToItsEndWithOrWithoutEndMarker) {
-  const std::vector<LzhEntry> entries = {MakeDirectoryEntry("docs\xFF"), File("a.txt"), File("b.txt", "")};
+  const std::vector<TestEntry> entries = {MakeDirectoryEntry("docs\xFF"), File("a.txt"), File("b.txt", "")};
   EXPECT_TRUE(Scan(Archive(entries)));
   LzhArchiveOptions noMarker;
   noMarker.EndMarker = false;
@@ -70,7 +70,7 @@ TEST_F(WalkTest, ReadStrictlyAnArchiveWithoutItsEndMarkerWasCutShort) {
 }
 
 TEST_F(WalkTest, ErrorBoxNamesTheInstallerAndHasNoOwnerDuringTheScan) {
-  LzhEntry broken = File("a.txt");
+  TestEntry broken = File("a.txt");
   broken.CorruptHeaderCrc = true;
   EXPECT_FALSE(Scan(Archive({broken})));
   ASSERT_EQ(host::Messages().size(), 1u);
@@ -85,31 +85,31 @@ TEST_F(WalkTest, ErrorBoxNamesTheInstallerAndHasNoOwnerDuringTheScan) {
 // Each case breaks one thing about a two-entry archive; the walk must stop with exactly that report.
 struct BrokenCase {
   const char* name;
-  void (*breakIt)(LzhEntry&);
+  void (*breakIt)(TestEntry&);
   const char* message;
 };
 
 const BrokenCase BrokenEntries[] = {
-    {"method digit 1", [](LzhEntry& e) { e.MethodId = "-lh1-"; }, MsgBadHeader},
-    {"z in place of h", [](LzhEntry& e) { e.MethodId = "-lz5-"; }, MsgBadHeader},
-    {"zero method character", [](LzhEntry& e) { e.MethodId = std::string("-lh\0-", 5); }, MsgBadHeader},
-    {"no header crc", [](LzhEntry& e) { e.OmitHeaderCrc = true; }, MsgBadHeader},
-    {"header crc mismatch", [](LzhEntry& e) { e.CorruptHeaderCrc = true; }, MsgBadHeader},
-    {"size below the fixed part", [](LzhEntry& e) { e.ForcedHeaderSize = 20; }, MsgBadHeader},
-    {"header longer than the file", [](LzhEntry& e) { e.ForcedHeaderSize = 30000; }, MsgBadHeader},
-    {"short Windows times", [](LzhEntry& e) { e.ExtraHeaders.push_back({0x41, Bytes(23, 1)}); }, MsgBadHeader},
-    {"short attributes", [](LzhEntry& e) { e.ExtraHeaders.push_back({0x40, Bytes(1, 1)}); }, MsgBadHeader},
-    {"short header crc", [](LzhEntry& e) { e.ExtraHeaders.push_back({0x00, Bytes(1, 1)}); }, MsgBadHeader},
-    {"name over 259 bytes", [](LzhEntry& e) { e.DirName = std::string(200, 'd') + "\xFF"; e.FileName = std::string(59, 'f'); }, MsgBadHeader},
-    {"data past the end of the file", [](LzhEntry& e) { e.ForcedCompressedSize = 0xFFFFFFF0; }, MsgUnexpectedEof},
-    {"data just past the end", [](LzhEntry& e) { e.ForcedCompressedSize = 5 + 1 + 2; }, MsgUnexpectedEof},
+    {"method digit 1", [](TestEntry& e) { e.MethodId = "-lh1-"; }, MsgBadHeader},
+    {"z in place of h", [](TestEntry& e) { e.MethodId = "-lz5-"; }, MsgBadHeader},
+    {"zero method character", [](TestEntry& e) { e.MethodId = std::string("-lh\0-", 5); }, MsgBadHeader},
+    {"no header crc", [](TestEntry& e) { e.OmitHeaderCrc = true; }, MsgBadHeader},
+    {"header crc mismatch", [](TestEntry& e) { e.CorruptHeaderCrc = true; }, MsgBadHeader},
+    {"size below the fixed part", [](TestEntry& e) { e.ForcedHeaderSize = 20; }, MsgBadHeader},
+    {"header longer than the file", [](TestEntry& e) { e.ForcedHeaderSize = 30000; }, MsgBadHeader},
+    {"short Windows times", [](TestEntry& e) { e.ExtraHeaders.push_back({0x41, Bytes(23, 1)}); }, MsgBadHeader},
+    {"short attributes", [](TestEntry& e) { e.ExtraHeaders.push_back({0x40, Bytes(1, 1)}); }, MsgBadHeader},
+    {"short header crc", [](TestEntry& e) { e.ExtraHeaders.push_back({0x00, Bytes(1, 1)}); }, MsgBadHeader},
+    {"name over 259 bytes", [](TestEntry& e) { e.DirName = std::string(200, 'd') + "\xFF"; e.FileName = std::string(59, 'f'); }, MsgBadHeader},
+    {"data past the end of the file", [](TestEntry& e) { e.ForcedCompressedSize = 0xFFFFFFF0; }, MsgUnexpectedEof},
+    {"data just past the end", [](TestEntry& e) { e.ForcedCompressedSize = 5 + 1 + 2; }, MsgUnexpectedEof},
 };
 
 TEST_F(WalkTest, EachBrokenHeaderIsReportedOnce) {
   for (const BrokenCase& c : BrokenEntries) {
     SCOPED_TRACE(c.name);
     host::Reset();
-    LzhEntry second = File("b.txt");
+    TestEntry second = File("b.txt");
     c.breakIt(second);
     LzhArchiveOptions options;
     options.EndMarker = false;
@@ -123,7 +123,7 @@ TEST_F(WalkTest, ExtendedHeaderChainsThatLeaveTheHeaderAreBad) {
   for (uint16_t extSize : {1, 2, 40}) {
     SCOPED_TRACE(extSize);
     host::Reset();
-    LzhEntry entry = File("a.txt");
+    TestEntry entry = File("a.txt");
     Bytes header = EncodeHeader(entry);
     WriteU16(header.data() + FirstExtendedSizeOffset, extSize);
     Bytes archive = header;
@@ -149,7 +149,7 @@ TEST_F(WalkTest, ChangingAnyHeaderByteBreaksTheCrc) {
 }
 
 TEST_F(WalkTest, AnyHeaderLevelIsAccepted) {
-  LzhEntry entry = File("a.txt");
+  TestEntry entry = File("a.txt");
   entry.HeaderLevel = 0x77;
   EXPECT_TRUE(Scan(Archive({entry})));
 }
@@ -194,7 +194,7 @@ TEST_F(WalkTest, SetUpFailures) {
 TEST_F(WalkTest, CheckWordIsTheXorOfAllDataCrcs) {
   LzhArchiveOptions withWord;
   withWord.CheckWord = true;
-  const std::vector<LzhEntry> entries = {MakeDirectoryEntry("d\xFF"), File("a.txt"), File("b.txt", "other")};
+  const std::vector<TestEntry> entries = {MakeDirectoryEntry("d\xFF"), File("a.txt"), File("b.txt", "other")};
   const Bytes archive = Archive(entries, withWord);
   Work->Settings.SettingsFlags = FlagCheckWord;
   EXPECT_TRUE(Scan(archive));
