@@ -15,37 +15,32 @@
 namespace {
 
 constexpr int FileLabel = 101;
-constexpr std::string_view OverwriteQuestion = "Overwrite?";
 
 struct RunCounts {
   unsigned Entries = 0;
   bool QuestionRefused = false;
 };
 
-bool IsOverwriteQuestion(const host::RecordedMessage& message) {
-  const std::string_view text = message.text;
-  return message.style == MessageStyle::QuestionYesNoCancel && text.size() >= OverwriteQuestion.size() &&
-         text.substr(text.size() - OverwriteQuestion.size()) == OverwriteQuestion;
-}
-
 // Every message box goes to err in the stub's own words; questions get the answers the options chose.
 void AnswerMessages(const HostSession& session, const ExtractRequest& request, RunCounts& counts, std::ostream& err) {
   host::SetMessageHook([&session, &request, &counts, &err](const host::RecordedMessage& message) {
-    if (message.style == MessageStyle::QuestionYesNo) {
-      err << "mksfx: the installer asks: " << session.Worded(message.text) << "\n";
-      if (request.AnswerYes) {
-        err << "mksfx: answered Yes\n";
-        return MessageAnswer::Yes;
-      }
-      err << "mksfx: answered No (give --yes to answer Yes)\n";
-      counts.QuestionRefused = true;
-      return MessageAnswer::No;
-    }
-    if (IsOverwriteQuestion(message)) {
-      if (request.Existing == ExistingFiles::Overwrite) return MessageAnswer::Yes;
-      err << "mksfx: " << session.Worded(message.text) << " answered No: the file is kept"
-          << (request.Existing == ExistingFiles::AnswerNo ? " (give --overwrite to replace it)" : "") << "\n";
-      return MessageAnswer::No;
+    switch (message.kind) {
+      case MessageKind::ArchiveQuestion:
+        err << "mksfx: the installer asks: " << session.Worded(message.text) << "\n";
+        if (request.AnswerYes) {
+          err << "mksfx: answered Yes\n";
+          return MessageAnswer::Yes;
+        }
+        err << "mksfx: answered No (give --yes to answer Yes)\n";
+        counts.QuestionRefused = true;
+        return MessageAnswer::No;
+      case MessageKind::OverwriteQuestion:
+        if (request.Existing == ExistingFiles::Overwrite) return MessageAnswer::Yes;
+        err << "mksfx: " << session.Worded(message.text) << " answered No: the file is kept"
+            << (request.Existing == ExistingFiles::AnswerNo ? " (give --overwrite to replace it)" : "") << "\n";
+        return MessageAnswer::No;
+      case MessageKind::Error:
+      case MessageKind::Warning: break;
     }
     err << "mksfx: " << session.Worded(message.text) << "\n";
     return MessageAnswer::Ok;

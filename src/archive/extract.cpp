@@ -41,7 +41,7 @@ MessageAnswer DecideOverwrite(uint32_t attributes, uint32_t entryTime) {
   if (SkipNotOlder && existingTime >= entryTime) {
     answer = MessageAnswer::No;
   } else if (!OverwriteWithoutAsking) {
-    answer = ShowMessageBox(w.DialogWindow, w.ScratchText, w.WindowTitle, MessageStyle::QuestionYesNoCancel);
+    answer = ShowMessageBox(w.DialogWindow, w.ScratchText, w.WindowTitle, MessageKind::OverwriteQuestion);
   }
   // Clearing the attributes lets a read-only file be replaced.
   if (answer == MessageAnswer::Yes && w.Settings.RestoreAttributes != 0 && (attributes & AttributeDirectory) == 0)

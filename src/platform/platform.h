@@ -96,9 +96,16 @@ bool ReadingStrictly();
 #endif
 
 // ---- user interface ----
-enum class MessageStyle { Error, QuestionYesNo, QuestionYesNoCancel, Warning };
+// What a message box is, which also fixes how it looks and what it may answer: a caller that needs to know what
+// the core asked (the host tools answer the questions) looks at the kind, never at the text.
+enum class MessageKind {
+  Error,              // a failure, mostly "\"path\" message": error icon, OK
+  ArchiveQuestion,    // the question of the archive's "!" entry: question icon, Yes and No
+  OverwriteQuestion,  // "\"path\" Overwrite?" for an existing file: question icon, Yes, No and Cancel
+  Warning,            // the install dialog's "Invalid directory": warning icon, OK
+};
 enum class MessageAnswer { Ok, Yes, No, Cancel };
-MessageAnswer ShowMessageBox(WindowHandle owner, const char* text, const char* caption, MessageStyle style);
+MessageAnswer ShowMessageBox(WindowHandle owner, const char* text, const char* caption, MessageKind kind);
 void SetControlText(WindowHandle dialog, int controlId, const char* text);
 // Handles every message waiting in the thread's queue, giving dialog messages to the dialog first.
 void PumpMessages(WindowHandle dialog);

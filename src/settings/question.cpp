@@ -5,6 +5,6 @@
 
 void AskQuestion() {
   const MessageAnswer answer =
-      ShowMessageBox(Work->DialogWindow, Work->ScratchText, Work->WindowTitle, MessageStyle::QuestionYesNo);
+      ShowMessageBox(Work->DialogWindow, Work->ScratchText, Work->WindowTitle, MessageKind::ArchiveQuestion);
   if (answer == MessageAnswer::No) Work->ErrorFlag = 1;
 }

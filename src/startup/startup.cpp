@@ -31,7 +31,7 @@ int RunInstaller(ModuleHandle instance) {
   InstanceHandle = instance;
   Work = static_cast<WorkArea*>(AllocateZeroed(sizeof(WorkArea)));
   if (Work == nullptr) {
-    ShowMessageBox(nullptr, MsgNotEnoughMemory, DefaultTitle, MessageStyle::Error);
+    ShowMessageBox(nullptr, MsgNotEnoughMemory, DefaultTitle, MessageKind::Error);
     return 0;
   }
   if (!PrepareInstallation()) return 0;

@@ -14,7 +14,7 @@ void FormatPathMessage(const char* message, const char* path) {
 
 void ShowError(const char* message, const char* path) {
   FormatPathMessage(message, path);
-  ShowMessageBox(Work->DialogWindow, Work->ScratchText, Work->WindowTitle, MessageStyle::Error);
+  ShowMessageBox(Work->DialogWindow, Work->ScratchText, Work->WindowTitle, MessageKind::Error);
 }
 
 bool ReportFailure(const char* message, const char* path) {
@@ -29,7 +29,7 @@ bool ReportBadHeader() { return ReportFailure(MsgBadHeader, Work->ModulePath); }
 bool ReportOpenError(const char* path) { return ReportFailure(MsgOpenError, path); }
 
 void ShowOutOfMemory() {
-  ShowMessageBox(Work->DialogWindow, MsgNotEnoughMemory, Work->WindowTitle, MessageStyle::Error);
+  ShowMessageBox(Work->DialogWindow, MsgNotEnoughMemory, Work->WindowTitle, MessageKind::Error);
 }
 
 void FatalAbort(int status) {

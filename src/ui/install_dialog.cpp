@@ -70,7 +70,7 @@ INT_PTR ExtractToDirectory(HWND dialog) {
   if (GetDlgItemTextA(dialog, IDC_DIRECTORY_FIELD, directory, sizeof Work->DestinationDir) == 0) directory[0] = 0;
   RemoveQuotes(directory, sizeof Work->DestinationDir);
   if (directory[0] == '\\' && directory[1] == '\\') {
-    ShowMessageBox(dialog, "Invalid directory", Work->WindowTitle, MessageStyle::Warning);
+    ShowMessageBox(dialog, "Invalid directory", Work->WindowTitle, MessageKind::Warning);
     // The countdown may have locked every control; unlocked, the user can correct the directory or cancel.
     for (int control : CountdownControls) EnableControl(dialog, control, true);
     return 0;

@@ -110,7 +110,7 @@ void SetUpHost(const Choices& choices) {
   host::LimitWrittenBytes(4 * MaxEntrySize);
   host::SetStrictReading((choices.platform & 16) != 0);
   host::SetMessageHook([answers = choices.answers](const host::RecordedMessage& message) mutable {
-    if (message.style != MessageStyle::QuestionYesNoCancel) return MessageAnswer::Yes;
+    if (message.kind != MessageKind::OverwriteQuestion) return MessageAnswer::Yes;
     static const MessageAnswer Cycle[] = {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel,
                                           MessageAnswer::Yes};
     const MessageAnswer answer = Cycle[answers & 3];

@@ -140,7 +140,7 @@ TEST_F(ExtractTest, OverwritePolicy) {
     if (c.asked) {
       ASSERT_EQ(host::Messages().size(), 1u);
       EXPECT_EQ(host::Messages()[0].text, Quoted(Out("a.txt"), "Overwrite?"));
-      EXPECT_EQ(host::Messages()[0].style, MessageStyle::QuestionYesNoCancel);
+      EXPECT_EQ(host::Messages()[0].kind, MessageKind::OverwriteQuestion);
       EXPECT_EQ(host::Messages()[0].caption, "Setup");
     } else {
       EXPECT_TRUE(host::Messages().empty());

@@ -25,7 +25,7 @@ TEST_F(ScanCaptureTest, QuestionAnsweredYesLetsTheScanSucceed) {
   ASSERT_EQ(host::Messages().size(), 1u);
   EXPECT_EQ(host::Messages()[0].text, "Install the demo?");
   EXPECT_EQ(host::Messages()[0].caption, "Setup");
-  EXPECT_EQ(host::Messages()[0].style, MessageStyle::QuestionYesNo);
+  EXPECT_EQ(host::Messages()[0].kind, MessageKind::ArchiveQuestion);
   EXPECT_EQ(host::Messages()[0].owner, nullptr);
 }
 

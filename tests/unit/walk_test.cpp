@@ -78,7 +78,7 @@ TEST_F(WalkTest, ErrorBoxNamesTheInstallerAndHasNoOwnerDuringTheScan) {
   EXPECT_EQ(box.text, Quoted(MsgBadHeader));
   EXPECT_EQ(box.caption, "Setup");
   EXPECT_EQ(box.owner, nullptr);
-  EXPECT_EQ(box.style, MessageStyle::Error);
+  EXPECT_EQ(box.kind, MessageKind::Error);
   EXPECT_EQ(Work->ErrorFlag, 1);
 }
 

@@ -13,7 +13,7 @@ struct RecordedMessage {
   WindowHandle owner;
   std::string text;
   std::string caption;
-  MessageStyle style;
+  MessageKind kind;
 };
 
 struct RecordedLabel {

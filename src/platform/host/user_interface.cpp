@@ -2,16 +2,16 @@
 #include "platform/platform.h"
 #include "platform/host/host_state.h"
 
-MessageAnswer ShowMessageBox(WindowHandle owner, const char* text, const char* caption, MessageStyle style) {
+MessageAnswer ShowMessageBox(WindowHandle owner, const char* text, const char* caption, MessageKind kind) {
   host::HostState& state = host::State();
-  state.messages.push_back({owner, text, caption, style});
+  state.messages.push_back({owner, text, caption, kind});
   if (state.messageHook) return state.messageHook(state.messages.back());
   if (!state.answers.empty()) {
     const MessageAnswer answer = state.answers.front();
     state.answers.erase(state.answers.begin());
     return answer;
   }
-  const bool question = style == MessageStyle::QuestionYesNo || style == MessageStyle::QuestionYesNoCancel;
+  const bool question = kind == MessageKind::ArchiveQuestion || kind == MessageKind::OverwriteQuestion;
   return question ? MessageAnswer::Yes : MessageAnswer::Ok;
 }
 

@@ -3,15 +3,16 @@
 
 #include "platform/platform.h"
 
-MessageAnswer ShowMessageBox(WindowHandle owner, const char* text, const char* caption, MessageStyle style) {
-  // Indexed by MessageStyle.
+MessageAnswer ShowMessageBox(WindowHandle owner, const char* text, const char* caption, MessageKind kind) {
+  // Indexed by MessageKind.
   static constexpr UINT Styles[] = {
-      MB_ICONERROR | MB_OK,
-      MB_ICONQUESTION | MB_YESNO,
-      MB_ICONQUESTION | MB_YESNOCANCEL,
-      MB_ICONWARNING | MB_OK,
+      MB_ICONERROR | MB_OK,              // Error
+      MB_ICONQUESTION | MB_YESNO,        // ArchiveQuestion
+      MB_ICONQUESTION | MB_YESNOCANCEL,  // OverwriteQuestion
+      MB_ICONWARNING | MB_OK,            // Warning
   };
-  switch (MessageBoxA(static_cast<HWND>(owner), text, caption, MB_TASKMODAL | Styles[static_cast<int>(style)])) {
+  static_assert(sizeof Styles / sizeof Styles[0] == static_cast<int>(MessageKind::Warning) + 1);
+  switch (MessageBoxA(static_cast<HWND>(owner), text, caption, MB_TASKMODAL | Styles[static_cast<int>(kind)])) {
     case IDYES: return MessageAnswer::Yes;
     case IDNO: return MessageAnswer::No;
     case IDCANCEL: return MessageAnswer::Cancel;
