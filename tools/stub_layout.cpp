@@ -2,9 +2,12 @@
 #include "stub_layout.h"
 
 #include <cstring>
+#include <optional>
+#include <stdexcept>
 
 #include "format/format.h"
 #include "identity/pe_format.h"
+#include "identity/pe_image.h"
 
 namespace {
 
@@ -60,69 +63,38 @@ constexpr uint32_t DosLoadSize = (DosProgramSize + Paragraph - 1) / Paragraph * 
 constexpr uint32_t NewPeOffset = (DosImageEnd + 7) / 8 * 8;
 static_assert(DosProgramOffset >= SettingsEnd && NewPeOffset >= DosImageEnd);
 
-// Where the parsed headers are in the input file; every offset is checked against the file's size.
-struct Headers {
-  uint32_t peOffset;
-  uint32_t coff;
-  uint32_t optional;
-  uint32_t sectionTable;
-  uint32_t sectionCount;
-  uint32_t headersEnd;  // end of the section table
-  uint32_t fileAlignment;
-  uint32_t directoryCount;
+// What the move needs to know beyond the headers the PE reader parses.
+struct Layout {
   uint32_t firstVirtualAddress;
   uint32_t dataStart;  // lowest file offset of any section's raw data
 };
 
-std::string ParseHeaders(std::span<const uint8_t> file, Headers& h) {
-  const uint64_t size = file.size();
-  const uint8_t* p = file.data();
-  if (size < DosHeaderSize) return "file too short for a DOS header";
-  if (ReadU16(p) != DosSignature) return "no MZ signature";
-  h.peOffset = ReadU32(p + DosNewHeader);
-  if (h.peOffset < DosHeaderSize) return "e_lfanew points into the DOS header";
-  if (uint64_t{h.peOffset} + 4 + CoffHeaderSize > size) return "e_lfanew points beyond the file";
-  if (ReadU32(p + h.peOffset) != PeSignature) return "no PE signature at e_lfanew";
-  h.coff = h.peOffset + 4;
-  if (ReadU16(p + h.coff + CoffMachine) != MachineI386) return "not an i386 image";
-  h.sectionCount = ReadU16(p + h.coff + CoffSectionCount);
-  if (h.sectionCount == 0 || h.sectionCount > MaxSections) return "bad number of sections";
-  const uint32_t optionalSize = ReadU16(p + h.coff + CoffOptionalSize);
-  h.optional = h.coff + CoffHeaderSize;
-  if (optionalSize < OptDirectories) return "optional header too short";
-  if (uint64_t{h.optional} + optionalSize > size) return "optional header beyond the file";
-  if (ReadU16(p + h.optional + OptMagic) != MagicPe32) return "not a PE32 image";
-  h.directoryCount = ReadU32(p + h.optional + OptDirectoryCount);
-  if (h.directoryCount > MaxDirectories || OptDirectories + h.directoryCount * DirectoryEntrySize > optionalSize)
-    return "bad number of data directories";
-  h.fileAlignment = ReadU32(p + h.optional + OptFileAlignment);
-  const uint32_t sectionAlignment = ReadU32(p + h.optional + OptSectionAlignment);
-  if (!IsPowerOfTwo(h.fileAlignment) || h.fileAlignment > 0x10000 || sectionAlignment < h.fileAlignment)
-    return "bad file alignment";
-  h.sectionTable = h.optional + optionalSize;
-  const uint64_t tableEnd = uint64_t{h.sectionTable} + uint64_t{h.sectionCount} * SectionHeaderSize;
-  if (tableEnd > size) return "section table beyond the file";
-  h.headersEnd = static_cast<uint32_t>(tableEnd);
+// The shared PE reader's checks, and the move's own: an i386 image whose DOS header ends before the PE header
+// and whose file alignment a raw pointer can keep.
+std::string ParseHeaders(std::span<const uint8_t> file, PeImage& image) {
+  const std::optional<uint32_t> peOffset = PeSignatureOffset(file);
+  if (peOffset && *peOffset < DosHeaderSize) return "e_lfanew points into the DOS header";
+  try {
+    image = ParsePeImage(file);
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  if (image.Machine != MachineI386) return "not an i386 image";
+  if (image.FileAlignment > 0x10000) return "bad file alignment";
   return {};
 }
 
-// Finds the lowest virtual address and the start of the raw data, and checks each section's file ranges.
-std::string ScanSections(std::span<const uint8_t> file, Headers& h) {
+// Finds the lowest virtual address and the start of the raw data, and checks each section's other file ranges.
+std::string ScanSections(std::span<const uint8_t> file, const PeImage& image, Layout& layout) {
   const uint64_t size = file.size();
-  h.firstVirtualAddress = UINT32_MAX;
-  h.dataStart = UINT32_MAX;
-  for (uint32_t i = 0; i < h.sectionCount; ++i) {
-    const uint8_t* s = file.data() + h.sectionTable + i * SectionHeaderSize;
-    const uint32_t virtualAddress = ReadU32(s + SecVirtualAddress);
-    const uint32_t rawSize = ReadU32(s + SecRawSize);
-    const uint32_t rawPointer = ReadU32(s + SecRawPointer);
+  layout.firstVirtualAddress = UINT32_MAX;
+  layout.dataStart = UINT32_MAX;
+  for (const PeSection& section : image.Sections) {
+    const uint8_t* s = file.data() + section.HeaderOffset;
     const uint32_t relocations = ReadU32(s + SecRelocationPointer);
     const uint32_t lineNumbers = ReadU32(s + SecLineNumberPointer);
-    if (virtualAddress < h.firstVirtualAddress) h.firstVirtualAddress = virtualAddress;
-    if (rawSize != 0) {
-      if (uint64_t{rawPointer} + rawSize > size) return "section raw data beyond the file";
-      if (rawPointer < h.dataStart) h.dataStart = rawPointer;
-    }
+    if (section.VirtualAddress < layout.firstVirtualAddress) layout.firstVirtualAddress = section.VirtualAddress;
+    if (section.RawSize != 0 && section.RawPointer < layout.dataStart) layout.dataStart = section.RawPointer;
     if (relocations != 0 &&
         uint64_t{relocations} + uint64_t{ReadU16(s + SecRelocationCount)} * RelocationRecordSize > size)
       return "section relocations beyond the file";
@@ -130,53 +102,42 @@ std::string ScanSections(std::span<const uint8_t> file, Headers& h) {
         uint64_t{lineNumbers} + uint64_t{ReadU16(s + SecLineNumberCount)} * LineNumberRecordSize > size)
       return "section line numbers beyond the file";
   }
-  if (h.dataStart == UINT32_MAX) return "no section has raw data";
-  if (h.dataStart < h.headersEnd) return "section raw data overlaps the headers";
+  if (layout.dataStart == UINT32_MAX) return "no section has raw data";
+  if (layout.dataStart < image.SectionTableEnd()) return "section raw data overlaps the headers";
   return {};
 }
 
 // Refuses data directories whose contents the move would lose or could not follow.
-std::string CheckDirectories(std::span<const uint8_t> file, const Headers& h) {
-  for (uint32_t i = 0; i < h.directoryCount; ++i) {
-    const uint8_t* d = file.data() + h.optional + OptDirectories + i * DirectoryEntrySize;
-    const uint32_t address = ReadU32(d);
-    const uint32_t size = ReadU32(d + 4);
-    if (address == 0 && size == 0) continue;
+std::string CheckDirectories(const PeImage& image, const Layout& layout) {
+  for (uint32_t i = 0; i < image.Directories.size(); ++i) {
+    const DataDirectory d = image.Directories[i];
+    if (d.Address == 0 && d.Size == 0) continue;
     if (i == CertificateDirectory) return "the image carries a certificate table; sign it after the re-layout";
-    if (address < h.firstVirtualAddress) return "data directory " + std::to_string(i) + " lies in the headers";
+    if (d.Address < layout.firstVirtualAddress) return "data directory " + std::to_string(i) + " lies in the headers";
   }
   return {};
 }
 
 // Moves a file offset that points into the data by delta; 0 means "none" and stays.
-bool ShiftOffset(uint8_t* field, const Headers& h, uint64_t fileSize, uint32_t delta) {
+bool ShiftOffset(uint8_t* field, const Layout& layout, uint64_t fileSize, uint32_t delta) {
   const uint32_t offset = ReadU32(field);
   if (offset == 0) return true;
-  if (offset < h.dataStart || offset > fileSize) return false;
+  if (offset < layout.dataStart || offset > fileSize) return false;
   WriteU32(field, offset + delta);
   return true;
 }
 
 // Finds the debug directory's entries in the input through the section that maps them.
-std::string LocateDebugEntries(std::span<const uint8_t> file, const Headers& h, uint32_t& offset,
-                               uint32_t& count) {
+std::string LocateDebugEntries(const PeImage& image, uint32_t& offset, uint32_t& count) {
   count = 0;
-  if (h.directoryCount <= DebugDirectory) return {};
-  const uint8_t* d = file.data() + h.optional + OptDirectories + DebugDirectory * DirectoryEntrySize;
-  const uint32_t address = ReadU32(d);
-  const uint32_t size = ReadU32(d + 4);
-  if (size == 0) return {};
-  if (size % DebugEntrySize != 0) return "bad debug directory size";
-  for (uint32_t i = 0; i < h.sectionCount; ++i) {
-    const uint8_t* s = file.data() + h.sectionTable + i * SectionHeaderSize;
-    const uint32_t virtualAddress = ReadU32(s + SecVirtualAddress);
-    const uint32_t rawSize = ReadU32(s + SecRawSize);
-    if (address < virtualAddress || uint64_t{address} - virtualAddress + size > rawSize) continue;
-    offset = ReadU32(s + SecRawPointer) + (address - virtualAddress);
-    count = size / DebugEntrySize;
-    return {};
-  }
-  return "debug directory outside the sections' raw data";
+  const DataDirectory debug = image.Directory(DebugDirectory);
+  if (debug.Size == 0) return {};
+  if (debug.Size % DebugEntrySize != 0) return "bad debug directory size";
+  const PeSection* section = image.SectionHolding(debug.Address, debug.Size);
+  if (section == nullptr) return "debug directory outside the sections' raw data";
+  offset = section->RawPointer + (debug.Address - section->VirtualAddress);
+  count = debug.Size / DebugEntrySize;
+  return {};
 }
 
 void WriteDosProgram(uint8_t* out) {
@@ -201,53 +162,55 @@ StubLayoutResult LayOutStub(std::span<const uint8_t> file) {
   StubLayoutResult result;
   const uint64_t size = file.size();
   if (size > UINT32_MAX) return {{}, "file too large for a PE image"};
-  Headers h{};
-  result.error = ParseHeaders(file, h);
-  if (result.error.empty()) result.error = ScanSections(file, h);
-  if (result.error.empty()) result.error = CheckDirectories(file, h);
+  PeImage image{};
+  Layout layout{};
+  result.error = ParseHeaders(file, image);
+  if (result.error.empty()) result.error = ScanSections(file, image, layout);
+  if (result.error.empty()) result.error = CheckDirectories(image, layout);
   uint32_t debugOffset = 0;
   uint32_t debugCount = 0;
-  if (result.error.empty()) result.error = LocateDebugEntries(file, h, debugOffset, debugCount);
+  if (result.error.empty()) result.error = LocateDebugEntries(image, debugOffset, debugCount);
   if (!result.error.empty()) return result;
 
-  const uint32_t headersSize = h.headersEnd - h.peOffset;
-  const uint64_t sizeOfHeaders = AlignUp(uint64_t{NewPeOffset} + headersSize, h.fileAlignment);
-  if (sizeOfHeaders > h.firstVirtualAddress) return {{}, "the moved headers would not fit below the first section"};
+  const uint32_t headersSize = image.SectionTableEnd() - image.PeHeader;
+  const uint64_t sizeOfHeaders = AlignUp(uint64_t{NewPeOffset} + headersSize, image.FileAlignment);
+  if (sizeOfHeaders > layout.firstVirtualAddress)
+    return {{}, "the moved headers would not fit below the first section"};
   // The data moves by whole file-alignment units so that every raw pointer keeps its alignment.
-  const uint64_t delta = sizeOfHeaders > h.dataStart ? AlignUp(sizeOfHeaders - h.dataStart, h.fileAlignment) : 0;
+  const uint64_t delta =
+      sizeOfHeaders > layout.dataStart ? AlignUp(sizeOfHeaders - layout.dataStart, image.FileAlignment) : 0;
   if (size + delta > UINT32_MAX) return {{}, "file too large to move its data"};
   const uint32_t shift = static_cast<uint32_t>(delta);
 
   std::vector<uint8_t>& out = result.image;
   out.assign(size + delta, 0);
   WriteDosProgram(out.data());
-  std::memcpy(out.data() + NewPeOffset, file.data() + h.peOffset, headersSize);
-  std::memcpy(out.data() + h.dataStart + delta, file.data() + h.dataStart, size - h.dataStart);
+  std::memcpy(out.data() + NewPeOffset, file.data() + image.PeHeader, headersSize);
+  std::memcpy(out.data() + layout.dataStart + delta, file.data() + layout.dataStart, size - layout.dataStart);
 
-  // From here on every offset names a place in the output, whose headers moved by NewPeOffset - peOffset.
-  const uint32_t coff = h.coff - h.peOffset + NewPeOffset;
-  const uint32_t optional = h.optional - h.peOffset + NewPeOffset;
-  const uint32_t sectionTable = h.sectionTable - h.peOffset + NewPeOffset;
-  WriteU32(out.data() + optional + OptSizeOfHeaders, static_cast<uint32_t>(sizeOfHeaders));
-  WriteU32(out.data() + optional + OptCheckSum, 0);  // no longer valid, and the builder changes the file anyway
+  // From here on every offset names a place in the output, whose headers moved by NewPeOffset - PeHeader.
+  const auto moved = [&](uint32_t offset) { return out.data() + (offset - image.PeHeader + NewPeOffset); };
+  uint8_t* coff = moved(image.CoffHeader());
+  uint8_t* optional = moved(image.OptionalHeader);
+  WriteU32(optional + OptSizeOfHeaders, static_cast<uint32_t>(sizeOfHeaders));
+  WriteU32(optional + OptCheckSum, 0);  // no longer valid, and the builder changes the file anyway
 
   bool fixed = true;
-  for (uint32_t i = 0; i < h.sectionCount; ++i) {
-    uint8_t* s = out.data() + sectionTable + i * SectionHeaderSize;
-    fixed = fixed && ShiftOffset(s + SecRawPointer, h, size, shift) &&
-            ShiftOffset(s + SecRelocationPointer, h, size, shift) &&
-            ShiftOffset(s + SecLineNumberPointer, h, size, shift);
+  for (const PeSection& section : image.Sections) {
+    uint8_t* s = moved(section.HeaderOffset);
+    fixed = fixed && ShiftOffset(s + SecRawPointer, layout, size, shift) &&
+            ShiftOffset(s + SecRelocationPointer, layout, size, shift) &&
+            ShiftOffset(s + SecLineNumberPointer, layout, size, shift);
   }
-  const uint32_t symbolTable = ReadU32(out.data() + coff + CoffSymbolTable);
-  if (symbolTable != 0 &&
-      uint64_t{symbolTable} + uint64_t{ReadU32(out.data() + coff + CoffSymbolCount)} * SymbolRecordSize > size)
+  const uint32_t symbolTable = ReadU32(coff + CoffSymbolTable);
+  if (symbolTable != 0 && uint64_t{symbolTable} + uint64_t{ReadU32(coff + CoffSymbolCount)} * SymbolRecordSize > size)
     fixed = false;
-  fixed = fixed && ShiftOffset(out.data() + coff + CoffSymbolTable, h, size, shift);
+  fixed = fixed && ShiftOffset(coff + CoffSymbolTable, layout, size, shift);
   for (uint32_t i = 0; i < debugCount && fixed; ++i) {
     uint8_t* entry = out.data() + debugOffset + shift + i * DebugEntrySize;
     const uint32_t dataPointer = ReadU32(entry + DebugDataPointer);
     if (dataPointer != 0 && uint64_t{dataPointer} + ReadU32(entry + DebugDataSize) > size) fixed = false;
-    fixed = fixed && ShiftOffset(entry + DebugDataPointer, h, size, shift);
+    fixed = fixed && ShiftOffset(entry + DebugDataPointer, layout, size, shift);
   }
   if (!fixed) return {{}, "a file offset in the headers points outside the image's data"};
   return result;

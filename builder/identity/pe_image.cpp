@@ -1,5 +1,5 @@
-// PE32 images as mksfx reads and changes them: the headers, the section table, where an address lies in the file,
-// and the checksum.
+// PE32 images as mksfx and the stub's post-link step read them: the headers, the section table, where an address
+// lies in the file, and the checksum.
 #include "identity/pe_image.h"
 
 #include <stdexcept>
@@ -18,6 +18,10 @@ uint32_t PeImage::DirectoryOffset(uint32_t index) const {
   return OptionalHeader + OptDirectories + index * DirectoryEntrySize;
 }
 
+uint32_t PeImage::SectionTableEnd() const {
+  return SectionTable + static_cast<uint32_t>(Sections.size()) * SectionHeaderSize;
+}
+
 uint32_t PeImage::CheckSumOffset() const { return OptionalHeader + OptCheckSum; }
 uint32_t PeImage::SizeOfImageOffset() const { return OptionalHeader + OptSizeOfImage; }
 uint32_t PeImage::SizeOfInitializedDataOffset() const { return OptionalHeader + OptSizeOfInitializedData; }
@@ -29,14 +33,24 @@ const PeSection* PeImage::SectionHolding(uint32_t rva, uint32_t size) const {
   return nullptr;
 }
 
+std::optional<uint32_t> PeSignatureOffset(std::span<const uint8_t> fileStart) {
+  if (fileStart.size() < DosHeaderSize || ReadU16(fileStart.data()) != DosSignature) return std::nullopt;
+  return ReadU32(fileStart.data() + DosNewHeader);
+}
+
+bool IsPeSignature(std::span<const uint8_t> bytes) { return bytes.size() >= 4 && ReadU32(bytes.data()) == PeSignature; }
+
 PeImage ParsePeImage(std::span<const uint8_t> file) {
   const uint8_t* p = file.data();
   const uint64_t size = file.size();
-  if (size < DosNewHeader + 4 || ReadU16(p) != DosSignature) Damaged("no MZ header");
-  const uint32_t peOffset = ReadU32(p + DosNewHeader);
-  if (uint64_t{peOffset} + 4 + CoffHeaderSize > size || ReadU32(p + peOffset) != PeSignature) Damaged("no PE header");
-  const uint32_t coff = peOffset + 4;
+  const std::optional<uint32_t> peOffset = PeSignatureOffset(file);
+  if (!peOffset) Damaged("no MZ header");
+  if (uint64_t{*peOffset} + 4 + CoffHeaderSize > size || !IsPeSignature(file.subspan(*peOffset)))
+    Damaged("no PE header");
   PeImage image{};
+  image.PeHeader = *peOffset;
+  const uint32_t coff = image.CoffHeader();
+  image.Machine = ReadU16(p + coff + CoffMachine);
   image.OptionalHeader = coff + CoffHeaderSize;
   const uint32_t optionalSize = ReadU16(p + coff + CoffOptionalSize);
   if (optionalSize < OptDirectories || uint64_t{image.OptionalHeader} + optionalSize > size)
@@ -56,11 +70,12 @@ PeImage ParsePeImage(std::span<const uint8_t> file) {
   }
 
   const uint32_t sectionCount = ReadU16(p + coff + CoffSectionCount);
-  const uint32_t table = image.OptionalHeader + optionalSize;
+  image.SectionTable = image.OptionalHeader + optionalSize;
   if (sectionCount == 0 || sectionCount > MaxSections) Damaged("bad number of sections");
-  if (uint64_t{table} + uint64_t{sectionCount} * SectionHeaderSize > size) Damaged("the section table is cut short");
+  if (uint64_t{image.SectionTable} + uint64_t{sectionCount} * SectionHeaderSize > size)
+    Damaged("the section table is cut short");
   for (uint32_t i = 0; i < sectionCount; ++i) {
-    const uint32_t at = table + i * SectionHeaderSize;
+    const uint32_t at = image.SectionTable + i * SectionHeaderSize;
     PeSection section{at, ReadU32(p + at + SecVirtualAddress), ReadU32(p + at + SecVirtualSize),
                       ReadU32(p + at + SecRawPointer), ReadU32(p + at + SecRawSize)};
     if (section.RawSize != 0 && uint64_t{section.RawPointer} + section.RawSize > size)

@@ -1,7 +1,8 @@
-// PE32 images as mksfx reads and changes them: the headers, the section table, where an address lies in the file,
-// and the checksum.
+// PE32 images as mksfx and the stub's post-link step read them: the headers, the section table, where an address
+// lies in the file, and the checksum.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -21,7 +22,10 @@ struct DataDirectory {
 };
 
 struct PeImage {
+  uint32_t PeHeader;        // file offset of the "PE\0\0" signature, as the DOS header's e_lfanew gives it
   uint32_t OptionalHeader;  // file offset
+  uint32_t SectionTable;    // file offset
+  uint16_t Machine;
   uint32_t SectionAlignment;
   uint32_t FileAlignment;
   std::vector<DataDirectory> Directories;
@@ -29,6 +33,8 @@ struct PeImage {
 
   // Data directory `index`, empty when the image has fewer.
   DataDirectory Directory(uint32_t index) const { return index < Directories.size() ? Directories[index] : DataDirectory{}; }
+  uint32_t CoffHeader() const { return PeHeader + 4; }
+  uint32_t SectionTableEnd() const;  // where the headers end
   uint32_t DirectoryOffset(uint32_t index) const;  // file offset of the directory's entry
   uint32_t CheckSumOffset() const;
   uint32_t SizeOfImageOffset() const;
@@ -36,6 +42,12 @@ struct PeImage {
   // The section whose raw data holds `size` bytes at address rva, or none.
   const PeSection* SectionHolding(uint32_t rva, uint32_t size) const;
 };
+
+// The first look at a file, for readers that do not hold all of it: the offset of the PE signature that the DOS
+// header at fileStart names (e_lfanew), or nothing when fileStart is shorter than a DOS header or does not begin
+// with "MZ"; and whether the 4 bytes at that offset are the signature.
+std::optional<uint32_t> PeSignatureOffset(std::span<const uint8_t> fileStart);
+bool IsPeSignature(std::span<const uint8_t> bytes);
 
 // Reads the headers of a 32-bit PE image; throws std::runtime_error saying what is damaged or missing. Every
 // offset it keeps lies inside file, every section's raw data included.

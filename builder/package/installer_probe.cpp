@@ -3,7 +3,7 @@
 
 #include "encoder/bytes.h"
 #include "format/format.h"
-#include "identity/pe_format.h"
+#include "identity/pe_image.h"
 #include "platform/host/readable_file.h"
 
 namespace {
@@ -21,10 +21,10 @@ std::optional<std::string> InstallerProblem(const std::string& path) {
     return "it is " + std::to_string(length) + " bytes, too short to hold a settings block";
   Bytes head(SettingsEnd);
   if (!file.ReadAllAt(head.data(), head.size(), 0)) return std::string("cannot be read");
-  const uint32_t peHeader = ReadU32(&head[DosNewHeader]);
+  const std::optional<uint32_t> peHeader = PeSignatureOffset(head);
   uint8_t signature[4] = {};
-  const bool program = ReadU16(&head[0]) == DosSignature && uint64_t{peHeader} + sizeof signature <= length &&
-                       file.ReadAllAt(signature, sizeof signature, peHeader) && ReadU32(signature) == PeSignature;
+  const bool program = peHeader && uint64_t{*peHeader} + sizeof signature <= length &&
+                       file.ReadAllAt(signature, sizeof signature, *peHeader) && IsPeSignature(signature);
   if (!program) return std::string("it is no Windows program");
   const int32_t archiveOffset = static_cast<int32_t>(ReadU32(&head[SettingsBlockOffset]));
   if (archiveOffset < static_cast<int32_t>(SettingsEnd) || static_cast<uint64_t>(archiveOffset) > length)

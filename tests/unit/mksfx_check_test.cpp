@@ -246,12 +246,20 @@ TEST_F(MksfxCheckTest, AHardLinkIsBrokenNotWrittenThrough) {
 // list, test and extract refuse what is no installer, however little it holds; a copy of the stub with its
 // settings block and an archive is one, whoever built it.
 TEST_F(MksfxCheckTest, AFileThatIsNoInstallerIsRefused) {
-  Bytes noArchive = ReadFile(Crafted({MakeFileEntry("", "a.txt", {'a'})}));
+  const Bytes installer = ReadFile(Crafted({MakeFileEntry("", "a.txt", {'a'})}));
+  Bytes noArchive = installer;
   WriteU32(&noArchive[SettingsBlockOffset], 0);
+  // "MZ", but no "PE\0\0" where its header says, or a header offset beyond the file.
+  Bytes noSignature = installer;
+  noSignature[ReadU32(&noSignature[0x3C]) + 1] = 'X';
+  Bytes farSignature = installer;
+  WriteU32(&farSignature[0x3C], static_cast<uint32_t>(installer.size() - 3));
   const std::pair<const char*, Bytes> files[] = {
       {"empty", {}},
       {"zeros", Bytes(4096, 0)},
       {"no program", Bytes(4096, 0x90)},
+      {"no PE signature", noSignature},
+      {"PE signature beyond the file", farSignature},
       {"no archive offset", noArchive},
   };
   for (const auto& [name, bytes] : files) {
