@@ -88,16 +88,25 @@ TEST_F(MksfxCheckTest, NamesNeverLeaveTheFolder) {
   const std::string path = Crafted({MakeFileEntry("..\xFF..\xFF", "up.txt", {'u'}), MakeFileEntry("", "/root.txt", {'r'}),
                                     MakeFileEntry("C:\xFF", "drive.txt", {'d'}),
                                     MakeFileEntry("%WinDir%\xFF", "win.ini", {'w'}),
-                                    MakeFileEntry("%WORK%\xFF", "work.tmp", {'t'})});
+                                    MakeFileEntry("%WORK%\xFF", "work.tmp", {'t'}),
+                                    MakeFileEntry("%ProgramFiles%\xFF" "App\xFF", "app.exe", {'p'}),
+                                    MakeFileEntry("%LocalAppData%\xFF" "Programs\xFF", "own.exe", {'l'})});
   std::filesystem::create_directories(Path("jail/out"));
   const Outcome extracted = Mksfx({"extract", "-C", Path("jail/out"), path});
   ASSERT_EQ(extracted.Status, 0) << extracted.Err;
   const std::vector<std::pair<std::string, Bytes>> files = builder_test::FilesBelow(Path("jail"));
   const std::vector<std::pair<std::string, Bytes>> expected = {
-      {"out/C/TEMP/work.tmp", {'t'}}, {"out/C/WINDOWS/win.ini", {'w'}}, {"out/C/drive.txt", {'d'}},
-      {"out/root.txt", {'r'}}, {"out/up.txt", {'u'}}};
+      {"out/C/Program Files/App/app.exe", {'p'}},
+      {"out/C/TEMP/work.tmp", {'t'}},
+      {"out/C/Users/User/AppData/Local/Programs/own.exe", {'l'}},
+      {"out/C/WINDOWS/win.ini", {'w'}},
+      {"out/C/drive.txt", {'d'}},
+      {"out/root.txt", {'r'}},
+      {"out/up.txt", {'u'}}};
   EXPECT_EQ(files, expected);
-  EXPECT_TRUE(Contains(extracted.Out, Path("jail/out") + "/C/WINDOWS (%WinDir%)")) << extracted.Out;
+  for (const char* folder : {"/C/WINDOWS (%WinDir%)", "/C/Program Files (%ProgramFiles%)",
+                             "/C/Users/User/AppData/Local (%LocalAppData%)"})
+    EXPECT_TRUE(Contains(extracted.Out, Path("jail/out") + folder)) << extracted.Out;
 }
 
 TEST_F(MksfxCheckTest, QuestionIsAnsweredNoUnlessYesIsGiven) {
