@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test through CTest, label by label: the host unit tests (unit), the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer (asan), a short fuzzing run (fuzz), and the end-to-end scenarios under Wine (e2e).
+# UndefinedBehaviorSanitizer (asan), a short fuzzing run (fuzz), the release checks (release), and the end-to-end
+# scenarios under Wine (e2e).
 # Ends with one "N passed, M failed" line.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -41,6 +42,7 @@ else
 fi
 
 run_label fuzz bash scripts/fuzz.sh 60
+run_label release ctest --test-dir build/host -L release --output-on-failure
 run_label e2e ctest --test-dir build/host -L e2e --output-on-failure
 
 echo "$passed passed, $failed failed"
