@@ -61,15 +61,17 @@ target_link_libraries(stub_layout PRIVATE stublayout)
 target_compile_options(stub_layout PRIVATE ${OWN_WARNINGS})
 set_target_properties(stub_layout PROPERTIES OUTPUT_NAME stub-layout)
 
-# `cmake --install` puts mksfx in bin and the stub (SFX_STUB) in share/tarnwick-sfx, where mksfx looks for it
-# (DefaultStubPath in builder/cli/cli.cpp).
+# `cmake --install` puts mksfx in bin, the stub (SFX_STUB) in share/tarnwick-sfx, where mksfx looks for it
+# (DefaultStubPath in builder/cli/cli.cpp), and the manual page in share/man/man1.
 install(CODE "if(NOT EXISTS \"${SFX_STUB_FILE}\")
     message(FATAL_ERROR \"${SFX_STUB_FILE}: no stub to install; build it first (scripts/build.sh) or set SFX_STUB\")
   endif()")
 install(TARGETS mksfx RUNTIME DESTINATION bin)
 install(FILES "${SFX_STUB_FILE}" DESTINATION share/tarnwick-sfx)
+install(FILES docs/user/mksfx.1 DESTINATION share/man/man1)
 set(SFX_RELEASE_SYSTEM linux-x86_64)
 set(SFX_RELEASE_FORMAT TGZ)
+set(SFX_RELEASE_DOCS docs/user/mksfx.1)
 include(cmake/release.cmake)
 
 enable_testing()
@@ -107,4 +109,19 @@ if(NOT SFX_SANITIZE)
     set_tests_properties(e2e.${name} PROPERTIES LABELS e2e TIMEOUT 900
                          ENVIRONMENT "E2E_HOST_BUILD=${CMAKE_BINARY_DIR};E2E_WIN32_BUILD=${SFX_WIN32_BUILD};E2E_WIN64_BUILD=${SFX_WIN64_BUILD_DIR}")
   endforeach()
+endif()
+
+# What a release gives its users (label release): the examples of this README, the Linux release archive as a user
+# unpacks it, and a second build of the stub from a copy of the sources elsewhere, which must give the same bytes.
+if(NOT SFX_SANITIZE)
+  add_test(NAME release.readme_examples
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/release/checked_examples.sh ${CMAKE_SOURCE_DIR}/README.md
+                   build/host=${CMAKE_BINARY_DIR} sample=${CMAKE_SOURCE_DIR}/sample)
+  add_test(NAME release.linux_archive
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/release/release_archive.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  add_test(NAME release.reproducible_stub
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/release/reproducible_stub.sh ${CMAKE_SOURCE_DIR} ${SFX_STUB_FILE}
+                   $<TARGET_FILE:stub_layout>)
+  set_tests_properties(release.readme_examples release.linux_archive release.reproducible_stub
+                       PROPERTIES LABELS release TIMEOUT 900)
 endif()

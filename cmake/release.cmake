@@ -1,8 +1,9 @@
-# The release archive of a host build: mksfx, the stub sfx.exe and README.md side by side (mksfx finds the stub
-# beside itself), as tarnwick-sfx-VERSION-SYSTEM with SFX_RELEASE_SYSTEM and SFX_RELEASE_FORMAT set by the build.
-# `cpack` in the build tree makes it; scripts/package.sh makes both systems' archives.
+# The release archive of a host build: mksfx beside the stub sfx.exe (where mksfx finds it), the user's README.md,
+# LICENSE and SFX_RELEASE_DOCS, as tarnwick-sfx-VERSION-SYSTEM with SFX_RELEASE_SYSTEM and SFX_RELEASE_FORMAT set by
+# the build. `cpack` in the build tree makes it; scripts/package.sh makes both systems' archives.
 install(TARGETS mksfx RUNTIME DESTINATION . COMPONENT release EXCLUDE_FROM_ALL)
-install(FILES "${SFX_STUB_FILE}" README.md DESTINATION . COMPONENT release EXCLUDE_FROM_ALL)
+install(FILES "${SFX_STUB_FILE}" docs/user/README.md LICENSE ${SFX_RELEASE_DOCS} DESTINATION . COMPONENT release
+        EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME tarnwick-sfx)
 set(CPACK_PACKAGE_VENDOR Tarnwick)

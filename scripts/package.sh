@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the release archives through CPack, after building everything: build/release/tarnwick-sfx-VERSION-linux-x86_64.tar.gz
-# (mksfx, sfx.exe, README.md) and build/release/tarnwick-sfx-VERSION-windows-x86_64.zip (mksfx.exe, sfx.exe, README.md).
+# (mksfx, sfx.exe, the user's README.md, LICENSE, mksfx.1) and build/release/tarnwick-sfx-VERSION-windows-x86_64.zip
+# (mksfx.exe, sfx.exe, README.md, LICENSE).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

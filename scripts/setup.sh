@@ -12,6 +12,7 @@ packages=(
   jlha-utils lhasa 7zip
   osslsigncode openssl python3-pefile
   valgrind
+  groff-base
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test through CTest, label by label: the host unit tests (unit), the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer (asan), a short fuzzing run (fuzz), and the end-to-end scenarios under Wine (e2e).
+# UndefinedBehaviorSanitizer (asan), a short fuzzing run (fuzz), the release checks (release), and the end-to-end
+# scenarios under Wine (e2e).
 # Ends with one "K skipped, N passed, M failed" line; CTest counts a skipped test among the passed, this line does
 # not. The status is non-zero when any failed.
 set -uo pipefail
@@ -46,6 +47,7 @@ else
 fi
 
 run_label fuzz bash scripts/fuzz.sh 60
+run_label release ctest --test-dir build/host -L release --output-on-failure
 run_label e2e ctest --test-dir build/host -L e2e --output-on-failure
 
 echo "$skipped skipped, $passed passed, $failed failed"

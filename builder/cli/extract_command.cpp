@@ -111,7 +111,9 @@ int RunExtract(const ExtractRequest& request, std::ostream& out, std::ostream& e
   out << "mksfx: extracting " << Printable(request.InstallerPath) << " into " << Printable(request.Folder) << "\n"
       << "mksfx: directory macros land in " << Printable(host::HostPath("C:\\WINDOWS")) << " (%WinDir%), "
       << Printable(host::HostPath("C:")) << " (%WinRoot%), " << Printable(host::HostPath("C:\\WINDOWS\\SYSTEM"))
-      << " (%SystemDir%, %Search%) and " << Printable(host::HostPath("C:\\TEMP")) << " (%WORK%)\n";
+      << " (%SystemDir%, %Search%), " << Printable(host::HostPath("C:\\TEMP")) << " (%WORK%), "
+      << Printable(host::HostPath("C:\\Program Files")) << " (%ProgramFiles%) and "
+      << Printable(host::HostPath("C:\\Users\\User\\AppData\\Local")) << " (%LocalAppData%)\n";
   const int status = RunGuarded(ScanAndExtract);
   if (counts.QuestionRefused) {
     err << "mksfx: nothing was extracted\n";

@@ -28,9 +28,12 @@ HostSession::HostSession(const std::string& installerPath, uint32_t codePage)
   host::SetCodePage(codePage);
   host::SetWindowsDirectory("C:\\WINDOWS");
   host::SetSystemDirectory("C:\\WINDOWS\\SYSTEM");
+  host::SetShellFolder(ShellFolder::ProgramFiles, "C:\\Program Files");
+  host::SetShellFolder(ShellFolder::LocalAppData, "C:\\Users\\User\\AppData\\Local");
   host::SetCurrentDirectory("C:\\");
   host::SetEnvironmentValue("TEMP", "C:\\TEMP");
   host::ClearEnvironmentValue("TMP");
+  host::ClearEnvironmentValue("ProgramW6432");
   host::SetEndProcessHook(ThrowAbort);
   host::SetStrictReading(true);
   Work = Area.get();

@@ -1,8 +1,10 @@
-// `mksfx list`: an installer's settings, its identity and one line per entry, read by the stub's own header code.
+// `mksfx list`: an installer's settings, its identity, one line per entry, and its question and script texts.
 #include "cli/list_command.h"
 
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "archive/entry_data.h"
 #include "archive/entry_header.h"
@@ -104,7 +106,23 @@ std::string EntryLine(const HostSession& session) {
          session.Shown(Work->EntryName);
 }
 
-// Lists the headers as the walk reads them, passing over every entry's data; false after a report.
+// A captured "!" or "$" text, one line of it to an output line, each in quotes so that blanks at either end show.
+void ListText(const HostSession& session, const char* label, const std::string& text, std::ostream& out) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') {
+      lines.back() += text[i];
+      continue;
+    }
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    if (i + 1 < text.size()) lines.emplace_back();
+  }
+  for (size_t i = 0; i < lines.size(); ++i)
+    out << Printf("%-17s", i == 0 ? label : "") << "\"" << session.Shown(lines[i]) << "\"\n";
+}
+
+// Lists the headers as the walk reads them, passing over every entry's data but the question's and the script's,
+// which are shown after the entries as the installer reads them; false after a report.
 bool ListEntries(const HostSession& session, std::ostream& out) {
   if (!OpenArchive()) return false;
   ReadCheckWord();
@@ -112,12 +130,19 @@ bool ListEntries(const HostSession& session, std::ostream& out) {
   out << "method     packed   unpacked ratio  time (UTC)           attrs  crc   name\n";
   uint16_t checkWord = 0;
   unsigned entries = 0;
+  std::vector<std::pair<uint8_t, std::string>> texts;
   HeaderResult result;
   while ((result = ReadEntryHeader()) == HeaderResult::Entry) {
     out << EntryLine(session) << "\n";
     checkWord ^= ReadU16(Work->HeaderBuffer + DataCrcOffset);
     ++entries;
-    if (!SkipEntryData()) return false;
+    const uint8_t mode = CaptureModeOfEntry();
+    if (mode != CaptureNone) {
+      if (!CaptureEntryText(mode)) return false;
+      texts.emplace_back(mode, mode == CapturePrompt ? Work->ScratchText : Work->ScriptText);
+    } else if (!SkipEntryData()) {
+      return false;
+    }
     ReleaseMemory(Work->HeaderBuffer);
     Work->HeaderBuffer = nullptr;
   }
@@ -128,6 +153,8 @@ bool ListEntries(const HostSession& session, std::ostream& out) {
         << (Work->CheckWord == checkWord ? "matches" : "DIFFERS") << "\n";
   else
     out << "check word:      none\n";
+  for (const auto& [mode, text] : texts)
+    ListText(session, mode == CapturePrompt ? "question (\"!\"):" : "script (\"$\"):", text, out);
   return true;
 }
 
@@ -144,5 +171,10 @@ int RunList(const std::string& installerPath, std::optional<uint32_t> codePage, 
   ReadSettings();
   ListSettings(session, installerPath, out);
   ListIdentity(identity, out);
-  return ListEntries(session, out) ? 0 : 1;
+  try {
+    return ListEntries(session, out) ? 0 : 1;
+  } catch (const CoreAborted& aborted) {
+    // Decoding the question or the script met damage that ends the installer.
+    return aborted.Status;
+  }
 }

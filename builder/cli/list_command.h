@@ -1,4 +1,4 @@
-// `mksfx list`: an installer's settings, its identity and one line per entry, read by the stub's own header code.
+// `mksfx list`: an installer's settings, its identity, one line per entry, and its question and script texts.
 #pragma once
 #include <cstdint>
 #include <optional>

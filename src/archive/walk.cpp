@@ -33,38 +33,37 @@ bool NameIs(const char* name) { return std::strcmp(Work->EntryName, name) == 0; 
 // The "!" and "$" entries are captured as text in the scan; every other entry's data is passed over.
 Step ScanEntry() {
   CheckAccumulator ^= ReadU16(Work->HeaderBuffer + DataCrcOffset);
-  if (NameIs("!")) {
-    Work->CaptureMode = CapturePrompt;
-  } else if (NameIs("$")) {
-    Work->CaptureMode = CaptureScript;
-  } else {
-    return SkipEntryData() ? Step::Next : Step::Stop;
-  }
-  Work->OutputFile = NoFile;
-  if (!DecodeEntryData() || Work->ErrorFlag != 0) {
-    Work->CaptureMode = CaptureNone;
-    return Step::Stop;
-  }
-  // A damaged question or script could ask anything or set another directory or command: the text is
-  // acted on only when the crc of all its bytes matches.
-  if (Work->RunningCrc != ReadU16(Work->HeaderBuffer + DataCrcOffset)) {
-    Work->CaptureMode = CaptureNone;
-    ReportFailure(MsgCrcError, Work->ModulePath);
-    return Step::Stop;
-  }
-  if (Work->CaptureMode == CapturePrompt) AskQuestion();
-  if (Work->CaptureMode == CaptureScript) RunSetupScript();
-  Work->CaptureMode = CaptureNone;
+  const uint8_t mode = CaptureModeOfEntry();
+  if (mode == CaptureNone) return SkipEntryData() ? Step::Next : Step::Stop;
+  if (!CaptureEntryText(mode)) return Step::Stop;
+  if (mode == CapturePrompt) AskQuestion();
+  if (mode == CaptureScript) RunSetupScript();
   return Step::Next;
 }
 
 // The installer's own entries are never written out; every other entry is.
 Step ExtractEntry() {
-  const bool goOn = NameIs("!") || NameIs("$") ? SkipEntryData() : ExtractCurrentEntry();
+  const bool goOn = CaptureModeOfEntry() != CaptureNone ? SkipEntryData() : ExtractCurrentEntry();
   return goOn ? Step::Next : Step::Stop;
 }
 
 }  // namespace
+
+uint8_t CaptureModeOfEntry() { return NameIs("!") ? CapturePrompt : NameIs("$") ? CaptureScript : CaptureNone; }
+
+bool CaptureEntryText(uint8_t mode) {
+  Work->CaptureMode = mode;
+  Work->OutputFile = NoFile;
+  bool captured = DecodeEntryData() && Work->ErrorFlag == 0;
+  // A damaged question or script could ask anything or set another directory or command: the text is
+  // acted on only when the crc of all its bytes matches.
+  if (captured && Work->RunningCrc != ReadU16(Work->HeaderBuffer + DataCrcOffset)) {
+    ReportFailure(MsgCrcError, Work->ModulePath);
+    captured = false;
+  }
+  Work->CaptureMode = CaptureNone;
+  return captured;
+}
 
 bool OpenArchive() {
   Work->ArchiveFile = OpenFileForReading(Work->ModulePath);

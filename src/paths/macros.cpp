@@ -1,4 +1,4 @@
-// Directory macros at the start of a path: %WORK%, %WinDir%, %WinRoot%, %SystemDir%, %Search%.
+// Directory macros at the start of a path, each with the folder of this system that it stands for.
 #include "paths/macros.h"
 
 #include "common/text.h"
@@ -11,7 +11,7 @@ namespace {
 constexpr uint32_t PathCapacity = 256;
 constexpr uint32_t ScratchCapacity = 260;
 
-enum class Macro { Work, WinDir, WinRoot, SystemDir, Search };
+enum class Macro { Work, WinDir, WinRoot, SystemDir, Search, ProgramFiles, LocalAppData };
 
 struct MacroName {
   const char* text;
@@ -22,11 +22,25 @@ struct MacroName {
 constexpr MacroName DirectoryMacros[] = {
     {"%WORK%", 6, Macro::Work},           {"%WinDir%", 8, Macro::WinDir}, {"%WinRoot%", 9, Macro::WinRoot},
     {"%SystemDir%", 11, Macro::SystemDir}, {"%Search%", 8, Macro::Search},
+    {"%ProgramFiles%", 14, Macro::ProgramFiles}, {"%LocalAppData%", 14, Macro::LocalAppData},
 };
 
 // A query that fails or does not fit leaves the text empty, as a failed call does.
 void Query(uint32_t (*query)(char*, uint32_t), char* out) {
   if (query(out, PathCapacity) >= PathCapacity) out[0] = 0;
+}
+
+void QueryShellFolder(ShellFolder folder, char* out) {
+  if (GetShellFolderPath(folder, out, PathCapacity) >= PathCapacity) out[0] = 0;
+}
+
+// The system's own program folder. On 64-bit Windows the shell gives a 32-bit program such as this one the 32-bit
+// folder; ProgramW6432, which only 64-bit Windows sets, names the 64-bit one.
+void ProgramFilesDirectory(char* out) {
+  const uint32_t length = GetEnvironmentValue("ProgramW6432", out, PathCapacity);
+  if (length > 0 && length < PathCapacity) return;
+  out[0] = 0;
+  QueryShellFolder(ShellFolder::ProgramFiles, out);
 }
 
 void SearchDirectory(const char* baseName, char* out) {
@@ -100,6 +114,8 @@ void FillExpansion(Macro macro, const char* baseName, char* scratch) {
       break;
     case Macro::SystemDir: Query(GetSystemDirectoryPath, scratch); break;
     case Macro::Search: SearchDirectory(baseName, scratch); break;
+    case Macro::ProgramFiles: ProgramFilesDirectory(scratch); break;
+    case Macro::LocalAppData: QueryShellFolder(ShellFolder::LocalAppData, scratch); break;
   }
 }
 

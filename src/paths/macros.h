@@ -1,4 +1,4 @@
-// Directory macros at the start of a path: %WORK%, %WinDir%, %WinRoot%, %SystemDir%, %Search%.
+// Directory macros at the start of a path: %WORK%, %WinDir%, %WinRoot%, %SystemDir%, %Search%, and two shell folders.
 #pragma once
 #include <cstdint>
 

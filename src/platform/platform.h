@@ -70,6 +70,10 @@ bool IsRunningOnWin32s();
 uint32_t GetCurrentDirectoryPath(char* buffer, uint32_t capacity);
 uint32_t GetWindowsDirectoryPath(char* buffer, uint32_t capacity);
 uint32_t GetSystemDirectoryPath(char* buffer, uint32_t capacity);
+enum class ShellFolder { ProgramFiles, LocalAppData };
+// The folder as the shell names it for this program (SHGetFolderPathA): on 64-bit Windows a 32-bit program is
+// given the 32-bit program folder. The length copied, the size needed when it does not fit, 0 when there is none.
+uint32_t GetShellFolderPath(ShellFolder folder, char* buffer, uint32_t capacity);
 // As GetEnvironmentVariableA: the length copied, the size needed when capacity is too small, 0 when unset.
 uint32_t GetEnvironmentValue(const char* name, char* buffer, uint32_t capacity);
 // As SearchPathA with the default search order: the length of the found path, or the size needed, or 0.

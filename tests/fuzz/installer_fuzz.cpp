@@ -125,7 +125,8 @@ std::string Outside() { return Scratch() + "/outside"; }
 
 void PlantLinks() {
   std::filesystem::create_directories(Outside());
-  for (const char* folder : {"", "/C", "/C/Fuzz", "/C/TEMP", "/C/WINDOWS"}) {
+  for (const char* folder :
+       {"", "/C", "/C/Fuzz", "/C/TEMP", "/C/WINDOWS", "/C/Program Files", "/C/Users/User/AppData/Local"}) {
     const std::string place = Scratch() + "/root" + folder;
     std::filesystem::create_directories(place);
     std::filesystem::create_directory_symlink(Outside(), place + "/link");

@@ -29,7 +29,7 @@ constexpr uint32_t ScratchTextSize = 1024;
 
 // Names start with these more often than chance would have them.
 const char* const Prefixes[] = {"",  "%WORK%", "%work%/", "%WinDir%", "%WINDIR%/", "%WinRoot%", "%SystemDir%/",
-                                "%Search%/", "%search%", "C:", "C:/", "/", "//"};
+                                "%Search%/", "%search%", "%ProgramFiles%/", "%localappdata%", "C:", "C:/", "/", "//"};
 
 // Every folder the fuzzer makes is below this one, and goes after each input.
 const std::string& ScratchFolder() {

@@ -27,9 +27,10 @@ class JoinTest : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    // The real environment never reaches %WORK%.
+    // The real environment never reaches %WORK% or %ProgramFiles%.
     host::SetEnvironmentValue("TEMP", "C:\\TEMP");
     host::ClearEnvironmentValue("TMP");
+    host::ClearEnvironmentValue("ProgramW6432");
   }
 
   // Joins as the extraction does; the entry name keeps its expansion in Name.
@@ -96,6 +97,35 @@ TEST_F(JoinTest, DestinationsAndMacros) {
       {"C:\\App", "%WinDir%/x", "C:\\x", [] { host::SetWindowsDirectory("C:\\" + std::string(300, 'W')); }},
       {"D:\\App", "%WinDir%/x", "D:\\x", [] { host::SetWindowsDirectory(""); }},
       {"C:\\App", "%WinDir%/x", "E:\\WIN\\x", [] { host::SetWindowsDirectory("E:\\WIN"); }},
+      // A 32-bit Windows: the shell's program folder. On 64-bit Windows the shell gives this 32-bit program the
+      // 32-bit folder, and ProgramW6432 names the system's own, which wins.
+      {"C:\\App", "%ProgramFiles%/My App/app.exe", "C:\\Program Files\\My App\\app.exe"},
+      {"C:\\App", "%programfiles%/My App/app.exe", "C:\\Program Files\\My App\\app.exe",
+       [] {
+         host::SetShellFolder(ShellFolder::ProgramFiles, "C:\\Program Files (x86)");
+         host::SetEnvironmentValue("ProgramW6432", "C:\\Program Files");
+       }},
+      // An empty ProgramW6432, or one that does not fit 256 bytes, names nothing.
+      {"C:\\App", "%ProgramFiles%/x", "D:\\Programs\\x",
+       [] {
+         host::SetShellFolder(ShellFolder::ProgramFiles, "D:\\Programs");
+         host::SetEnvironmentValue("ProgramW6432", "");
+       }},
+      {"C:\\App", "%ProgramFiles%/x", "D:\\Programs\\x",
+       [] {
+         host::SetShellFolder(ShellFolder::ProgramFiles, "D:\\Programs");
+         host::SetEnvironmentValue("ProgramW6432", "C:\\" + std::string(253, 'P'));
+       }},
+      {"C:\\App", "%LocalAppData%/Programs/My App/app.exe",
+       "C:\\Users\\User\\AppData\\Local\\Programs\\My App\\app.exe"},
+      {"C:\\App", "%LOCALAPPDATA%/x", "E:\\Profiles\\Ann\\Local\\x",
+       [] { host::SetShellFolder(ShellFolder::LocalAppData, "E:\\Profiles\\Ann\\Local"); }},
+      // A shell folder that cannot be had expands to nothing, as the Windows directory does.
+      {"D:\\App", "%LocalAppData%/x", "D:\\x", [] { host::SetShellFolder(ShellFolder::LocalAppData, ""); }},
+      {"D:\\App", "%ProgramFiles%/x", "D:\\x",
+       [] { host::SetShellFolder(ShellFolder::ProgramFiles, "C:\\" + std::string(300, 'F')); }},
+      {"C:\\App", "%ProgramFiles%x", "C:\\Program Filesx"},
+      {"C:\\App", "%ProgramFile%/x", "C:\\App/%ProgramFile%\\x"},
       // The destination is never expanded.
       {"%WinDir%", "x.txt", "%WinDir%/x.txt"},
       // The separator test looks at whole characters: 0x95 0x5C is one Shift_JIS character, not a '\'.
@@ -112,6 +142,7 @@ TEST_F(JoinTest, DestinationsAndMacros) {
     host::Reset();
     host::SetEnvironmentValue("TEMP", "C:\\TEMP");
     host::ClearEnvironmentValue("TMP");
+    host::ClearEnvironmentValue("ProgramW6432");
     if (c.setup != nullptr) c.setup();
     EXPECT_EQ(Join(c.destination, c.entry), c.expected);
   }

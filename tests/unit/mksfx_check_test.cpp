@@ -88,16 +88,25 @@ TEST_F(MksfxCheckTest, NamesNeverLeaveTheFolder) {
   const std::string path = Crafted({MakeFileEntry("..\xFF..\xFF", "up.txt", {'u'}), MakeFileEntry("", "/root.txt", {'r'}),
                                     MakeFileEntry("C:\xFF", "drive.txt", {'d'}),
                                     MakeFileEntry("%WinDir%\xFF", "win.ini", {'w'}),
-                                    MakeFileEntry("%WORK%\xFF", "work.tmp", {'t'})});
+                                    MakeFileEntry("%WORK%\xFF", "work.tmp", {'t'}),
+                                    MakeFileEntry("%ProgramFiles%\xFF" "App\xFF", "app.exe", {'p'}),
+                                    MakeFileEntry("%LocalAppData%\xFF" "Programs\xFF", "own.exe", {'l'})});
   std::filesystem::create_directories(Path("jail/out"));
   const Outcome extracted = Mksfx({"extract", "-C", Path("jail/out"), path});
   ASSERT_EQ(extracted.Status, 0) << extracted.Err;
   const std::vector<std::pair<std::string, Bytes>> files = builder_test::FilesBelow(Path("jail"));
   const std::vector<std::pair<std::string, Bytes>> expected = {
-      {"out/C/TEMP/work.tmp", {'t'}}, {"out/C/WINDOWS/win.ini", {'w'}}, {"out/C/drive.txt", {'d'}},
-      {"out/root.txt", {'r'}}, {"out/up.txt", {'u'}}};
+      {"out/C/Program Files/App/app.exe", {'p'}},
+      {"out/C/TEMP/work.tmp", {'t'}},
+      {"out/C/Users/User/AppData/Local/Programs/own.exe", {'l'}},
+      {"out/C/WINDOWS/win.ini", {'w'}},
+      {"out/C/drive.txt", {'d'}},
+      {"out/root.txt", {'r'}},
+      {"out/up.txt", {'u'}}};
   EXPECT_EQ(files, expected);
-  EXPECT_TRUE(Contains(extracted.Out, Path("jail/out") + "/C/WINDOWS (%WinDir%)")) << extracted.Out;
+  for (const char* folder : {"/C/WINDOWS (%WinDir%)", "/C/Program Files (%ProgramFiles%)",
+                             "/C/Users/User/AppData/Local (%LocalAppData%)"})
+    EXPECT_TRUE(Contains(extracted.Out, Path("jail/out") + folder)) << extracted.Out;
 }
 
 TEST_F(MksfxCheckTest, QuestionIsAnsweredNoUnlessYesIsGiven) {
@@ -334,7 +343,8 @@ TEST_F(MksfxCheckTest, NothingRawReachesTheTerminal) {
   ASSERT_EQ(extracted.Status, 0) << extracted.Err;
   for (const std::string& text : {listed.Out, listed.Err, extracted.Out, extracted.Err})
     for (const char c : text) EXPECT_TRUE(c == '\n' || (static_cast<uint8_t>(c) >= 0x20 && c != 0x7F)) << text;
-  for (const char* part : {"\"Title\\x1B[2J\"", "\"run\\x0Dme\"", "a\\x0A-lh0- forged line\n", "b\\x7F.txt\n"})
+  for (const char* part :
+       {"\"Title\\x1B[2J\"", "\"run\\x0Dme\"", "a\\x0A-lh0- forged line\n", "b\\x7F.txt\n", "\"Sure\\x1B]\"\n"})
     EXPECT_TRUE(Contains(listed.Out, part)) << part << "\n" << listed.Out;
   for (const char* part : {"a\\x0A-lh0- forged line\n", "would start \"run\\x0Dme\""})
     EXPECT_TRUE(Contains(extracted.Out, part)) << part << "\n" << extracted.Out;
@@ -355,6 +365,33 @@ TEST_F(MksfxCheckTest, ListShowsTheSettingsAndEveryEntry) {
                            "-lh0-          5          5 100%  2001-09-09 01:46:40  R---A  ", "docs/a.txt\n",
                            "-lhd-          0          0    -"})
     EXPECT_TRUE(Contains(listed.Out, part)) << part << "\n" << listed.Out;
+}
+
+// The question and the script as the installer reads them, line by line, in quotes that show blanks at either end;
+// a text whose crc differs is refused in the installer's words, as the installer refuses it.
+TEST_F(MksfxCheckTest, ListShowsTheQuestionAndTheScript) {
+  WriteFile(Path("src/a.txt"), "a");
+  WriteFile(Path("setup.script"), "$WindowTitle=  My App  \r\n; a comment\r\n\r\n$Flag=17\r\n");
+  Build("setup.exe", {"--script", Path("setup.script"), "--question", "Install the viewer?\nIt needs 2 MB.", "-C",
+                      Path("src"), "."});
+  const Outcome listed = Mksfx({"list", Path("setup.exe")});
+  ASSERT_EQ(listed.Status, 0) << listed.Err;
+  EXPECT_TRUE(Contains(listed.Out,
+                       "script (\"$\"):    \"$WindowTitle=  My App  \"\n"
+                       "                 \"; a comment\"\n"
+                       "                 \"\"\n"
+                       "                 \"$Flag=17\"\n"
+                       "question (\"!\"):  \"Install the viewer?\"\n"
+                       "                 \"It needs 2 MB.\"\n"))
+      << listed.Out;
+
+  LzhEntry damaged = MakeFileEntry("", "$", {'$', 'F', 'l', 'a', 'g', '=', '1'});
+  damaged.ForcedDataCrc = static_cast<uint16_t>(EntryDataCrc(damaged) ^ 1);
+  const std::string crafted = Crafted({damaged, MakeFileEntry("", "a.txt", {'a'})});
+  const Outcome refused = Mksfx({"list", crafted});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_FALSE(Contains(refused.Out, "script (")) << refused.Out;
+  EXPECT_TRUE(Contains(refused.Err, "\"" + crafted + "\" CRC ERROR")) << refused.Err;
 }
 
 TEST_F(MksfxCheckTest, UsageErrorsAreStatusTwo) {

@@ -657,7 +657,7 @@ TEST_F(MksfxTest, VersionAndHelpWithExamples) {
   EXPECT_NE(help.Out.find("\nexamples:\n  mksfx build -o setup.exe "), std::string::npos);
 }
 
-// `cmake --install` into a fresh prefix gives a mksfx that finds its stub from any folder.
+// `cmake --install` into a fresh prefix gives a mksfx that finds its stub from any folder, and its manual page.
 TEST_F(MksfxTest, InstalledMksfxFindsTheInstalledStub) {
   if (!std::filesystem::exists(std::string(SFX_BUILD_DIR) + "/mksfx")) MISSING_PREREQUISITE("mksfx is not built");
   if (!std::filesystem::exists(SFX_STUB_PATH)) MISSING_PREREQUISITE("the stub " << SFX_STUB_PATH << " is not built");
@@ -666,6 +666,7 @@ TEST_F(MksfxTest, InstalledMksfxFindsTheInstalledStub) {
                      " >/dev/null"),
             0);
   EXPECT_EQ(ReadFile(prefix + "/share/tarnwick-sfx/sfx.exe"), ReadFile(SFX_STUB_PATH));
+  EXPECT_EQ(ReadFile(prefix + "/share/man/man1/mksfx.1"), ReadFile(std::string(SFX_SOURCE_DIR) + "/docs/user/mksfx.1"));
   ASSERT_EQ(RunShell("cd " + Quote(Path("src")) + " && " + Quote(prefix + "/bin/mksfx") +
                      " build -o ../out/installed.exe readme.txt >/dev/null"),
             0);

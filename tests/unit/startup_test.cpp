@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "package/installer.h"
 #include "startup/startup.h"
@@ -71,10 +72,21 @@ TEST_F(StartupTest, EmptyTitleGivesTheDefaultAndEmptyDirectoryTheCurrentOne) {
 }
 
 TEST_F(StartupTest, DirectoryMacroIsExpandedBeforeTheDialog) {
-  MakeInstaller(Block("", "%windir%/Fonts"), SoundArchive());
-  host::SetDialogHook(ShownDialog);
-  RunInstaller(nullptr);
-  EXPECT_EQ(Seen.installDir, "C:\\WINDOWS\\Fonts");
+  const std::pair<const char*, const char*> cases[] = {
+      {"%windir%/Fonts", "C:\\WINDOWS\\Fonts"},
+      {"%ProgramFiles%\\My App", "C:\\Program Files\\My App"},
+      {"%LocalAppData%\\Programs\\My App", "C:\\Users\\Ann\\AppData\\Local\\Programs\\My App"},
+  };
+  for (const auto& [installDir, shown] : cases) {
+    SCOPED_TRACE(installDir);
+    MakeInstaller(Block("", installDir), SoundArchive());
+    host::SetShellFolder(ShellFolder::ProgramFiles, "C:\\Program Files (x86)");
+    host::SetEnvironmentValue("ProgramW6432", "C:\\Program Files");
+    host::SetShellFolder(ShellFolder::LocalAppData, "C:\\Users\\Ann\\AppData\\Local");
+    host::SetDialogHook(ShownDialog);
+    RunInstaller(nullptr);
+    EXPECT_EQ(Seen.installDir, shown);
+  }
 }
 
 TEST_F(StartupTest, FlagsFromTheSettingsBlock) {

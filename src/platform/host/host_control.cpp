@@ -46,6 +46,9 @@ void Reset() { State() = HostState{}; }
 void SetModulePath(const std::string& path) { State().modulePath = path; }
 void SetWindowsDirectory(const std::string& path) { State().windowsDirectory = path; }
 void SetSystemDirectory(const std::string& path) { State().systemDirectory = path; }
+void SetShellFolder(ShellFolder folder, const std::string& path) {
+  (folder == ShellFolder::ProgramFiles ? State().programFilesDirectory : State().localAppDataDirectory) = path;
+}
 void SetCurrentDirectory(const std::string& path) { State().currentDirectory = path; }
 void SetEnvironmentValue(const std::string& name, const std::string& value) {
   State().environment[name] = value;

@@ -35,6 +35,8 @@ void Reset();
 void SetModulePath(const std::string& path);
 void SetWindowsDirectory(const std::string& path);   // default "C:\WINDOWS"
 void SetSystemDirectory(const std::string& path);    // default "C:\WINDOWS\SYSTEM"
+// The shell's folders; defaults "C:\Program Files" and "C:\Users\User\AppData\Local".
+void SetShellFolder(ShellFolder folder, const std::string& path);
 void SetCurrentDirectory(const std::string& path);   // default: the process's real working directory
 void SetEnvironmentValue(const std::string& name, const std::string& value);  // shadows the real environment
 void ClearEnvironmentValue(const std::string& name);                           // reads as unset

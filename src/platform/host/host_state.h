@@ -17,6 +17,8 @@ struct HostState {
   std::string moduleStandIn;  // what GetModulePath gave in place of a path too long for its buffer
   std::string windowsDirectory = "C:\\WINDOWS";
   std::string systemDirectory = "C:\\WINDOWS\\SYSTEM";
+  std::string programFilesDirectory = "C:\\Program Files";
+  std::string localAppDataDirectory = "C:\\Users\\User\\AppData\\Local";
   std::string currentDirectory;  // empty: the process's real one
   std::map<std::string, std::string> environment;
   std::map<std::string, bool> environmentCleared;

@@ -47,6 +47,12 @@ uint32_t GetSystemDirectoryPath(char* buffer, uint32_t capacity) {
   return Deliver(host::State().systemDirectory, buffer, capacity);
 }
 
+uint32_t GetShellFolderPath(ShellFolder folder, char* buffer, uint32_t capacity) {
+  const host::HostState& state = host::State();
+  return Deliver(folder == ShellFolder::ProgramFiles ? state.programFilesDirectory : state.localAppDataDirectory,
+                 buffer, capacity);
+}
+
 uint32_t GetEnvironmentValue(const char* name, char* buffer, uint32_t capacity) {
   const host::HostState& state = host::State();
   if (state.environmentCleared.count(name) != 0) return 0;

@@ -1,5 +1,6 @@
-// The module path, the OS version, the system's directories, the environment, the path search and the code page.
+// The module path, the OS version, the system's and the shell's folders, the environment, the path search, lead bytes.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdlib>
 
@@ -24,6 +25,17 @@ uint32_t GetCurrentDirectoryPath(char* buffer, uint32_t capacity) { return GetCu
 uint32_t GetWindowsDirectoryPath(char* buffer, uint32_t capacity) { return GetWindowsDirectoryA(buffer, capacity); }
 
 uint32_t GetSystemDirectoryPath(char* buffer, uint32_t capacity) { return GetSystemDirectoryA(buffer, capacity); }
+
+uint32_t GetShellFolderPath(ShellFolder folder, char* buffer, uint32_t capacity) {
+  // The shell writes up to MAX_PATH bytes, whatever the caller's buffer holds.
+  char path[MAX_PATH];
+  const int csidl = folder == ShellFolder::ProgramFiles ? CSIDL_PROGRAM_FILES : CSIDL_LOCAL_APPDATA;
+  if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return 0;
+  const uint32_t length = static_cast<uint32_t>(lstrlenA(path));
+  if (length >= capacity) return length + 1;
+  lstrcpyA(buffer, path);
+  return length;
+}
 
 uint32_t GetEnvironmentValue(const char* name, char* buffer, uint32_t capacity) {
   return GetEnvironmentVariableA(name, buffer, capacity);
