@@ -385,7 +385,7 @@ TEST_F(MksfxCheckTest, ListShowsTheQuestionAndTheScript) {
                        "                 \"It needs 2 MB.\"\n"))
       << listed.Out;
 
-  LzhEntry damaged = MakeFileEntry("", "$", {'$', 'F', 'l', 'a', 'g', '=', '1'});
+  TestEntry damaged = MakeFileEntry("", "$", {'$', 'F', 'l', 'a', 'g', '=', '1'});
   damaged.ForcedDataCrc = static_cast<uint16_t>(EntryDataCrc(damaged) ^ 1);
   const std::string crafted = Crafted({damaged, MakeFileEntry("", "a.txt", {'a'})});
   const Outcome refused = Mksfx({"list", crafted});
