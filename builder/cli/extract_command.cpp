@@ -10,11 +10,10 @@
 #include "platform/host/host_control.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_state.h"
+#include "platform/resource_ids.h"
 #include "startup/startup.h"
 
 namespace {
-
-constexpr int FileLabel = 101;
 
 struct RunCounts {
   unsigned Entries = 0;
@@ -104,7 +103,7 @@ int RunExtract(const ExtractRequest& request, std::ostream& out, std::ostream& e
   AnswerMessages(session, request, counts, err);
   ReportRefusals(session, err);
   host::SetLabelHook([&counts, &out](int controlId, const char*) {
-    if (controlId != FileLabel) return;
+    if (controlId != IDC_FILE_LABEL) return;
     ++counts.Entries;
     out << "  " << Printable(host::HostPath(Work->OutputPath)) << "\n";
   });
@@ -135,7 +134,7 @@ int RunTest(const std::string& installerPath, std::optional<uint32_t> codePage, 
   RunCounts counts;
   AnswerMessages(session, answers, counts, err);
   host::SetLabelHook([&counts](int controlId, const char*) {
-    if (controlId == FileLabel) ++counts.Entries;
+    if (controlId == IDC_FILE_LABEL) ++counts.Entries;
   });
   const int status = RunGuarded(ScanAndExtract);
   if (status != 0) {
