@@ -73,14 +73,6 @@ bool ScanAndExtract() {
   return WalkArchive(nullptr, Pass::Extract);
 }
 
-int RunGuarded(bool (*run)()) {
-  try {
-    return run() ? 0 : 1;
-  } catch (const CoreAborted& aborted) {
-    return aborted.Status;
-  }
-}
-
 void ReportCommand(const HostSession& session, const std::string& folder, std::ostream& out) {
   for (const host::RecordedCommand& command : host::Commands()) {
     out << "mksfx: the installer would start \"" << session.Shown(command.program) << "\"";
@@ -111,7 +103,7 @@ int RunExtract(const ExtractRequest& request, std::ostream& out, std::ostream& e
       << "mksfx: directory macros land in " << Printable(host::HostPath("C:\\WINDOWS")) << " (%WinDir%), "
       << Printable(host::HostPath("C:")) << " (%WinRoot%), " << Printable(host::HostPath("C:\\WINDOWS\\SYSTEM"))
       << " (%SystemDir%, %Search%) and " << Printable(host::HostPath("C:\\TEMP")) << " (%WORK%)\n";
-  const int status = RunGuarded(ScanAndExtract);
+  const int status = session.Run(ScanAndExtract);
   if (counts.QuestionRefused) {
     err << "mksfx: nothing was extracted\n";
     return 1;
@@ -136,7 +128,7 @@ int RunTest(const std::string& installerPath, std::optional<uint32_t> codePage, 
   host::SetLabelHook([&counts](int controlId, const char*) {
     if (controlId == IDC_FILE_LABEL) ++counts.Entries;
   });
-  const int status = RunGuarded(ScanAndExtract);
+  const int status = session.Run(ScanAndExtract);
   if (status != 0) {
     err << "mksfx: " << Printable(installerPath) << " is damaged\n";
     return status;

@@ -144,5 +144,5 @@ int RunList(const std::string& installerPath, std::optional<uint32_t> codePage, 
   ReadSettings();
   ListSettings(session, installerPath, out);
   ListIdentity(identity, out);
-  return ListEntries(session, out) ? 0 : 1;
+  return session.Run([&session, &out] { return ListEntries(session, out); });
 }
