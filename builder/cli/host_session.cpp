@@ -40,10 +40,7 @@ HostSession::HostSession(const std::string& installerPath, uint32_t codePage)
   host::ClearEnvironmentValue("TMP");
   host::SetEndProcessHook(ThrowAbort);
   host::SetStrictReading(true);
-  Work = Area.get();
-  RunningOnWin32s = false;
-  CheckAccumulator = 0;
-  MaxComponentLength = 0;
+  ResetProcessState(Area.get());
 }
 
 HostSession::~HostSession() {
@@ -51,7 +48,7 @@ HostSession::~HostSession() {
   // archive open too, as the ended process would.
   if (IsOpenFile(Work->ArchiveFile)) CloseReadFile(Work->ArchiveFile);
   if (Work->HeaderBuffer != nullptr) ReleaseMemory(Work->HeaderBuffer);
-  Work = Previous;
+  ResetProcessState(Previous);
   host::Reset();
 }
 

@@ -9,8 +9,9 @@
 
 #include "state/work_area.h"
 
-// Owns the core's process state for the length of one command: the work area (the one before is back
-// afterwards), the host platform's settings and hooks (reset), and whatever an aborted walk left open.
+// Owns the core's process state for the length of one command: the work area and every process-wide variable
+// beside it (ResetProcessState: as a process starts, before and after; the work area before is back afterwards),
+// the host platform's settings and hooks (reset, before and after), and whatever an aborted walk left open.
 class HostSession {
  public:
   // Makes installerPath the program's own file, read strictly (ReadingStrictly), whose names and texts are in

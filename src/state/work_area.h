@@ -68,6 +68,7 @@ enum CaptureModes : uint8_t { CaptureNone = 0, CapturePrompt = 1, CaptureScript 
 // The process-wide pointer to the WorkArea; tests point it at a fresh zeroed record.
 extern WorkArea* Work;
 
+// The process-wide variables beside it. One added here gets its start value in ResetProcessState too.
 extern ModuleHandle InstanceHandle;
 extern bool RunningOnWin32s;
 extern bool AutoStart;
@@ -76,3 +77,7 @@ extern bool SkipNotOlder;
 extern bool KeepControlsEnabled;
 extern uint16_t CheckAccumulator;
 extern uint32_t MaxComponentLength;
+
+// Points Work at area and gives every process-wide variable above the value it has when a process starts. The
+// installer runs the core once per process; the host tools and the tests run it many times in one.
+void ResetProcessState(WorkArea* area);

@@ -17,11 +17,7 @@
 void CoreTest::SetUp() {
   host::Reset();
   Area = std::make_unique<WorkArea>();
-  Work = Area.get();
-  InstanceHandle = nullptr;
-  RunningOnWin32s = AutoStart = OverwriteWithoutAsking = SkipNotOlder = KeepControlsEnabled = false;
-  CheckAccumulator = 0;
-  MaxComponentLength = 0;
+  ResetProcessState(Area.get());
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = "sfx-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(getpid());
   for (char& c : name)
