@@ -76,7 +76,7 @@ std::vector<std::pair<ParsedEntry, Bytes>> CoreTest::DecodeArchive(const std::st
     const std::string output = (Folder / "decoded.bin").string();
     CopyText(Work->OutputPath, output.c_str(), sizeof Work->OutputPath);
     Work->OutputFile = CreateOutputFile(output.c_str());
-    Work->InputPos = 0xFFFFFFFF;
+    Work->InputPos = InputBufferEmpty;
     if (entry.MethodId == "-lh0-") {
       CopyStored(entry.UncompressedSize);
     } else {
