@@ -10,11 +10,10 @@
 #include "platform/host/host_control.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_state.h"
+#include "platform/resource_ids.h"
 #include "startup/startup.h"
 
 namespace {
-
-constexpr int FileLabel = 101;
 
 struct RunCounts {
   unsigned Entries = 0;
@@ -74,14 +73,6 @@ bool ScanAndExtract() {
   return WalkArchive(nullptr, Pass::Extract);
 }
 
-int RunGuarded(bool (*run)()) {
-  try {
-    return run() ? 0 : 1;
-  } catch (const CoreAborted& aborted) {
-    return aborted.Status;
-  }
-}
-
 void ReportCommand(const HostSession& session, const std::string& folder, std::ostream& out) {
   for (const host::RecordedCommand& command : host::Commands()) {
     out << "mksfx: the installer would start \"" << session.Shown(command.program) << "\"";
@@ -104,7 +95,7 @@ int RunExtract(const ExtractRequest& request, std::ostream& out, std::ostream& e
   AnswerMessages(session, request, counts, err);
   ReportRefusals(session, err);
   host::SetLabelHook([&counts, &out](int controlId, const char*) {
-    if (controlId != FileLabel) return;
+    if (controlId != IDC_FILE_LABEL) return;
     ++counts.Entries;
     out << "  " << Printable(host::HostPath(Work->OutputPath)) << "\n";
   });
@@ -114,7 +105,7 @@ int RunExtract(const ExtractRequest& request, std::ostream& out, std::ostream& e
       << " (%SystemDir%, %Search%), " << Printable(host::HostPath("C:\\TEMP")) << " (%WORK%), "
       << Printable(host::HostPath("C:\\Program Files")) << " (%ProgramFiles%) and "
       << Printable(host::HostPath("C:\\Users\\User\\AppData\\Local")) << " (%LocalAppData%)\n";
-  const int status = RunGuarded(ScanAndExtract);
+  const int status = session.Run(ScanAndExtract);
   if (counts.QuestionRefused) {
     err << "mksfx: nothing was extracted\n";
     return 1;
@@ -137,9 +128,9 @@ int RunTest(const std::string& installerPath, std::optional<uint32_t> codePage, 
   RunCounts counts;
   AnswerMessages(session, answers, counts, err);
   host::SetLabelHook([&counts](int controlId, const char*) {
-    if (controlId == FileLabel) ++counts.Entries;
+    if (controlId == IDC_FILE_LABEL) ++counts.Entries;
   });
-  const int status = RunGuarded(ScanAndExtract);
+  const int status = session.Run(ScanAndExtract);
   if (status != 0) {
     err << "mksfx: " << Printable(installerPath) << " is damaged\n";
     return status;

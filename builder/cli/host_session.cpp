@@ -1,4 +1,4 @@
-// Runs the stub's own core on the host for one installer: a fresh work area, the POSIX platform set up to read
+// Runs the stub's own core on the host for one installer: a fresh work area, the host platform set up to read
 // strictly, the process end turned into a status the command returns, and the installer's words for a terminal.
 #include "cli/host_session.h"
 
@@ -11,7 +11,14 @@
 
 namespace {
 
-[[noreturn]] void ThrowAbort(int status) { throw CoreAborted(status); }
+// Thrown by EndProcess in place of ending the process, and caught by Run alone. The core ends the process only
+// through FatalAbort, which has closed the archive and the output file; what else the walk held (the header
+// buffer) the session's end releases.
+struct CoreAborted {
+  int Status;
+};
+
+[[noreturn]] void ThrowAbort(int status) { throw CoreAborted{status}; }
 
 // Whether text begins with path in double quotes; an empty path names nothing.
 bool NamesInFront(std::string_view text, std::string_view path) {
@@ -36,18 +43,24 @@ HostSession::HostSession(const std::string& installerPath, uint32_t codePage)
   host::ClearEnvironmentValue("ProgramW6432");
   host::SetEndProcessHook(ThrowAbort);
   host::SetStrictReading(true);
-  Work = Area.get();
-  RunningOnWin32s = false;
-  CheckAccumulator = 0;
-  MaxComponentLength = 0;
+  ResetProcessState(Area.get());
 }
 
 HostSession::~HostSession() {
-  // An aborted walk leaves the archive and the current header open, as the ended process would.
+  // An aborted walk leaves the current header allocated, and `list`, which reads headers without a walk, the
+  // archive open too, as the ended process would.
   if (IsOpenFile(Work->ArchiveFile)) CloseReadFile(Work->ArchiveFile);
   if (Work->HeaderBuffer != nullptr) ReleaseMemory(Work->HeaderBuffer);
-  Work = Previous;
+  ResetProcessState(Previous);
   host::Reset();
+}
+
+int HostSession::Run(const std::function<bool()>& step) {
+  try {
+    return step() ? 0 : 1;
+  } catch (const CoreAborted& aborted) {
+    return aborted.Status;
+  }
 }
 
 std::string HostSession::Worded(const std::string& text) const {

@@ -1,23 +1,17 @@
-// Runs the stub's own core on the host for one installer: a fresh work area, the POSIX platform set up to read
+// Runs the stub's own core on the host for one installer: a fresh work area, the host platform set up to read
 // strictly, the process end turned into a status the command returns, and the installer's words for a terminal.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "state/work_area.h"
 
-// Thrown in place of ending the process when the core aborts (a fatal read, write or table fault).
-struct CoreAborted : std::exception {
-  explicit CoreAborted(int status) : Status(status) {}
-  const char* what() const noexcept override { return "the installer's core ended the run"; }
-  int Status;
-};
-
-// Owns the core's process state for the length of one command: the work area (the one before is back
-// afterwards), the host platform's settings and hooks (reset), and whatever an aborted walk left open.
+// Owns the core's process state for the length of one command: the work area and every process-wide variable
+// beside it (ResetProcessState: as a process starts, before and after; the work area before is back afterwards),
+// the host platform's settings and hooks (reset, before and after), and whatever an aborted walk left open.
 class HostSession {
  public:
   // Makes installerPath the program's own file, read strictly (ReadingStrictly), whose names and texts are in
@@ -27,6 +21,12 @@ class HostSession {
   ~HostSession();
   HostSession(const HostSession&) = delete;
   HostSession& operator=(const HostSession&) = delete;
+
+  // Runs step, calls of the core that return false after a failure they have shown, and returns the exit status:
+  // 0, 1 after such a failure, or the status the core ended the process with (FatalAbort: a fatal read or write,
+  // a bad table, Cancel). That end is the one way a run leaves the core from deep inside: the session's EndProcess
+  // throws, the throw unwinds through the core's frames, and only this catches it.
+  int Run(const std::function<bool()>& step);
 
   // A message of the installer's as the host shows it: a file it names in front ("path" message) named where it
   // lies on this machine (the output file, or the installer itself, whatever its path's length), the rest in host

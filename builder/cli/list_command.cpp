@@ -171,10 +171,5 @@ int RunList(const std::string& installerPath, std::optional<uint32_t> codePage, 
   ReadSettings();
   ListSettings(session, installerPath, out);
   ListIdentity(identity, out);
-  try {
-    return ListEntries(session, out) ? 0 : 1;
-  } catch (const CoreAborted& aborted) {
-    // Decoding the question or the script met damage that ends the installer.
-    return aborted.Status;
-  }
+  return session.Run([&session, &out] { return ListEntries(session, out); });
 }

@@ -8,6 +8,7 @@
 
 #include "format/format.h"
 #include "identity/resources.h"
+#include "platform/resource_ids.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint16_t ManifestId = 1;       // CREATEPROCESS_MANIFEST_RESOURCE_ID
 constexpr uint16_t VersionId = 1;        // VS_VERSION_INFO
-constexpr uint16_t ProgramIconGroup = 1;  // IDI_ICON1, the icon the install dialog loads
+constexpr uint16_t ProgramIconGroup = IDI_ICON1;  // the icon the install dialog loads
 const std::u16string CodePageRecordName = u"CODEPAGE";
 // The stub's own resources are US English; what replaces one of them keeps its language.
 constexpr uint16_t StubLanguage = 0x0409;

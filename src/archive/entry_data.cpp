@@ -24,7 +24,7 @@ bool DecodeEntryData() {
   const int32_t dataStart = SeekFile(Work->ArchiveFile, 0, SeekOrigin::Current);
   if (dataStart == -1) return ReportReadError();
   Work->RunningCrc = 0;
-  Work->InputPos = 0xFFFFFFFF;
+  Work->InputPos = InputBufferEmpty;
   const char method = static_cast<char>(Work->HeaderBuffer[MethodCharOffset]);
   if (method == MethodStored) {
     CopyStored(ReadU32(Work->HeaderBuffer + UncompressedSizeOffset));

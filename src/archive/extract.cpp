@@ -8,6 +8,7 @@
 #include "paths/join.h"
 #include "paths/sanitise.h"
 #include "paths/separators.h"
+#include "platform/resource_ids.h"
 #include "state/errors.h"
 #include "state/work_area.h"
 #include "timestamps/filetime.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr int FileLabel = 101;
-constexpr int ProgressLabel = 102;
 constexpr uint32_t DisplayMaximum = 32;
 
 // OutputPath from the destination and the entry's name, legal for the volume, shown, with its folders made.
@@ -27,8 +26,8 @@ void PrepareOutputPath() {
   // A drive prefix keeps its colon.
   SanitisePath(w.OutputPath + (HasDrive(w.OutputPath) ? 2 : 0), NameModeFor(MaxComponentLength));
   ShortenForDisplay(w.ScratchText, w.OutputPath, DisplayMaximum);
-  SetControlText(w.DialogWindow, FileLabel, w.ScratchText);
-  SetControlText(w.DialogWindow, ProgressLabel, "Extract... 0%");
+  SetControlText(w.DialogWindow, IDC_FILE_LABEL, w.ScratchText);
+  SetControlText(w.DialogWindow, IDC_PROGRESS_LABEL, "Extract... 0%");
   CreateFolders(w.OutputPath);
 }
 

@@ -15,6 +15,8 @@ namespace {
 constexpr uint16_t FirstMatchSymbol = 256;
 constexpr uint32_t MatchLengthBias = FirstMatchSymbol - 3;  // symbol 256 is a match of 3 bytes
 constexpr uint32_t WindowMask = WindowBytes - 1;
+// The window holds the farthest a match of any method reaches back, and positions wrap in it by WindowMask.
+static_assert(WindowBytes == 1u << (MaxPositionCodes - 1));
 
 // Copies of the block's two code tables in which each entry that holds a symbol also holds the
 // symbol's code length, so that one load gives both.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "decode/bit_reader.h"
 #include "decode/huffman_table.h"
@@ -23,7 +24,7 @@ struct MethodParameters {
   uint16_t positionCodes;
   uint16_t positionBits;
 };
-constexpr MethodParameters Methods[4] = {{14, 4}, {14, 4}, {17, 5}, {17, 5}};
+constexpr MethodParameters Methods[4] = {{14, 4}, {14, 4}, {MaxPositionCodes, 5}, {MaxPositionCodes, 5}};
 
 // Code-length symbols 0..2 stand for runs of zero lengths: base + a field of extra bits.
 struct ZeroRun {
@@ -59,9 +60,17 @@ void ReadOneSymbol(uint16_t n, uint8_t bits, uint8_t* lengths, uint16_t* table, 
   for (uint32_t i = 0; i < tableSize; ++i) table[i] = symbol;
 }
 
-// A count field of 5 bits names at most 31 lengths; with the zero run after the third, at most the first
-// 31 entries of PtLengths are written.
-static_assert(sizeof(WorkArea::PtLengths) >= (1u << 5) - 1);
+// The WorkArea's tables as these codes fill them: one entry per index of the table bits, one length per
+// literal/length symbol, and trees for the longest alphabet (the tree builder's node count is 2n - 1).
+static_assert(std::extent_v<decltype(WorkArea::LitLenTable)> == 1u << LitLenTableBits);
+static_assert(std::extent_v<decltype(WorkArea::PtTable)> == 1u << PtTableBits);
+static_assert(std::extent_v<decltype(WorkArea::LitLenLengths)> == LitLenSymbols);
+static_assert(TreeNodes == 2 * LitLenSymbols - 1);
+// A count field of at most 5 bits (CodeLengthCountBits; PBIT is 4 or 5) names at most 31 lengths; with the zero
+// run after the third, at most the first 31 entries of PtLengths are written, and zeros fill them up to the size
+// of the alphabet, 19 or NP.
+static_assert(sizeof(WorkArea::PtLengths) >= (1u << CodeLengthCountBits) - 1);
+static_assert(sizeof(WorkArea::PtLengths) >= CodeLengthSymbols && sizeof(WorkArea::PtLengths) >= MaxPositionCodes);
 
 // Reads the lengths of the code-length code (nn 19) or the position code (nn NP) and builds PtTable.
 // A count above nn is allowed: the lengths past the alphabet are read and left unused.

@@ -5,6 +5,8 @@
 inline constexpr uint16_t LitLenSymbols = 510;
 inline constexpr uint8_t LitLenTableBits = 12;
 inline constexpr uint8_t PtTableBits = 8;
+// NP of -lh6- and -lh7-, the most position codes of any method: a match reaches back up to 2^(NP - 1) bytes.
+inline constexpr uint16_t MaxPositionCodes = 17;
 
 // Takes NP and PBIT from the method digit ('4'..'7'), clears BlockLeft and loads the reader's first 16 bits.
 void StartDecoder(uint8_t digit);

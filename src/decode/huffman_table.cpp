@@ -1,6 +1,8 @@
 // Builds canonical Huffman decoding tables and walks their overflow trees.
 #include "decode/huffman_table.h"
 
+#include <type_traits>
+
 #include "state/errors.h"
 #include "state/work_area.h"
 
@@ -8,6 +10,10 @@ namespace {
 constexpr uint32_t MaxCodeLength = 16;
 constexpr uint32_t FullCodeSpace = 1u << MaxCodeLength;
 }  // namespace
+
+// Node numbers are indexes of both arrays, and WalkDecodeTree bounds them by TreeNodes.
+static_assert(std::extent_v<decltype(WorkArea::TreeLeft)> == TreeNodes &&
+              std::extent_v<decltype(WorkArea::TreeRight)> == TreeNodes);
 
 void RefuseBadTable() {
   ShowError(MsgBadTable, Work->ModulePath);

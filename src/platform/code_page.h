@@ -1,5 +1,5 @@
 // Text between the host's own encoding and the Windows code pages an installer is written in, through the system's
-// converter (iconv on POSIX; MultiByteToWideChar and WideCharToMultiByte can serve on Windows). Host tools only.
+// converter (iconv on POSIX; MultiByteToWideChar and WideCharToMultiByte on Windows). Host tools only.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -110,6 +110,7 @@ enum class MessageKind {
 };
 enum class MessageAnswer { Ok, Yes, No, Cancel };
 MessageAnswer ShowMessageBox(WindowHandle owner, const char* text, const char* caption, MessageKind kind);
+// Sets the text of one of the dialog's controls, by its id in platform/resource_ids.h.
 void SetControlText(WindowHandle dialog, int controlId, const char* text);
 // Handles every message waiting in the thread's queue, giving dialog messages to the dialog first.
 void PumpMessages(WindowHandle dialog);

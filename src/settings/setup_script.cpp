@@ -2,23 +2,22 @@
 #include "settings/setup_script.h"
 
 #include "common/text.h"
+#include "format/format.h"
 #include "state/work_area.h"
 
 namespace {
 
-enum ScriptKey { NoKey, KeyWindowTitle, KeyInstallTitle, KeyInstallDir, KeyCommand, KeyFlag };
-
-struct KeyName {
-  const char* text;
-  uint32_t length;
-};
-
-// Numbered from 1 in this order.
-constexpr KeyName ScriptKeys[] = {
-    {"$WindowTitle=", 13}, {"$InstallTitle=", 14}, {"$InstallDir=", 12}, {"$Command=", 9}, {"$Flag=", 6},
-};
-
 constexpr uint32_t ValueCapacity = 256;
+
+// The bits of a "$Flag=" value. The low ones turn a setting on and mean what the same bits of SettingsFlags mean
+// (bit 3: do not skip); the bit eight places higher undoes what the lower one does.
+constexpr uint16_t ScriptAutoStart = FlagAutoStart;
+constexpr uint16_t ScriptOverwriteWithoutAsking = FlagOverwriteWithoutAsking;
+constexpr uint16_t ScriptNoSkipNotOlder = FlagNoSkipNotOlder;
+constexpr uint16_t ScriptRestoreAttributes = 0x0010;  // no bit of SettingsFlags: the block has a byte of its own
+constexpr uint16_t ScriptKeepControlsEnabled = 0x2000;  // on only: nothing turns it off
+constexpr uint16_t Undo(uint16_t bit) { return static_cast<uint16_t>(bit << 8); }
+constexpr uint8_t RestoreAttributesOn = '/';  // what the bit stores in RestoreAttributes, tested for zero only
 
 bool IsText(char c) { return static_cast<uint8_t>(c) >= 32; }
 
@@ -26,16 +25,6 @@ bool IsText(char c) { return static_cast<uint8_t>(c) >= 32; }
 bool SkipControlBytes(const char*& cursor) {
   while (*cursor != 0 && !IsText(*cursor)) ++cursor;
   return *cursor != 0;
-}
-
-int MatchScriptKey(const char*& cursor) {
-  for (int i = 0; i < static_cast<int>(sizeof ScriptKeys / sizeof ScriptKeys[0]); ++i) {
-    if (EqualsIgnoringCase(cursor, ScriptKeys[i].text, ScriptKeys[i].length)) {
-      cursor += ScriptKeys[i].length;
-      return i + 1;
-    }
-  }
-  return NoKey;
 }
 
 void CopyScriptValue(const char*& cursor, char* destination, uint32_t capacity) {
@@ -58,31 +47,58 @@ uint16_t ReadFlagNumber(const char* text) {
   return static_cast<uint16_t>(negative ? 0u - value : value);
 }
 
-void ApplyFlags(uint16_t bits) {
+// In this order, so that when both bits of a pair are given the one that undoes wins.
+void ApplyFlags(const char* value) {
+  const uint16_t bits = ReadFlagNumber(value);
   uint8_t& restore = Work->Settings.RestoreAttributes;
-  if (bits & 0x0001) AutoStart = true;
-  if (bits & 0x0002) OverwriteWithoutAsking = true;
-  if (bits & 0x0008) SkipNotOlder = false;
-  if (bits & 0x0010) restore = '/';
-  if (bits & 0x0100) AutoStart = false;
-  if (bits & 0x0200) OverwriteWithoutAsking = false;
-  if (bits & 0x0800) SkipNotOlder = true;
-  if (bits & 0x1000) restore = 0;
-  if (bits & 0x2000) KeepControlsEnabled = true;
+  if (bits & ScriptAutoStart) AutoStart = true;
+  if (bits & ScriptOverwriteWithoutAsking) OverwriteWithoutAsking = true;
+  if (bits & ScriptNoSkipNotOlder) SkipNotOlder = false;
+  if (bits & ScriptRestoreAttributes) restore = RestoreAttributesOn;
+  if (bits & Undo(ScriptAutoStart)) AutoStart = false;
+  if (bits & Undo(ScriptOverwriteWithoutAsking)) OverwriteWithoutAsking = false;
+  if (bits & Undo(ScriptNoSkipNotOlder)) SkipNotOlder = true;
+  if (bits & Undo(ScriptRestoreAttributes)) restore = 0;
+  if (bits & ScriptKeepControlsEnabled) KeepControlsEnabled = true;
 }
 
-void ApplyValue(int key, const char* value) {
-  SettingsBlock& settings = Work->Settings;
-  switch (key) {
-    // Titles hold 79 characters: a longer value is cut there.
-    case KeyWindowTitle: CopyText(Work->WindowTitle, value, sizeof Work->WindowTitle); break;
-    case KeyInstallTitle: CopyText(Work->InstallTitle, value, sizeof Work->InstallTitle); break;
-    case KeyInstallDir:
-      if (settings.InstallDir[0] == 0) CopyText(settings.InstallDir, value, sizeof settings.InstallDir);
-      break;
-    case KeyCommand: CopyText(settings.Command, value, sizeof settings.Command); break;
-    case KeyFlag: ApplyFlags(ReadFlagNumber(value)); break;
+// Titles hold 79 characters: a longer value is cut there.
+void SetWindowTitle(const char* value) { CopyText(Work->WindowTitle, value, sizeof Work->WindowTitle); }
+void SetInstallTitle(const char* value) { CopyText(Work->InstallTitle, value, sizeof Work->InstallTitle); }
+// Only while no directory is set: the settings block's, or an earlier line's, wins.
+void SetInstallDir(const char* value) {
+  char* installDir = Work->Settings.InstallDir;
+  if (installDir[0] == 0) CopyText(installDir, value, sizeof Work->Settings.InstallDir);
+}
+void SetCommand(const char* value) { CopyText(Work->Settings.Command, value, sizeof Work->Settings.Command); }
+
+// A key, "=" included, and what its value does.
+struct ScriptKey {
+  const char* text;
+  uint32_t length;
+  void (*apply)(const char* value);
+};
+
+template <uint32_t Size>
+constexpr ScriptKey Key(const char (&text)[Size], void (*apply)(const char* value)) {
+  return {text, Size - 1, apply};
+}
+
+// Looked for in this order.
+constexpr ScriptKey ScriptKeys[] = {
+    Key("$WindowTitle=", SetWindowTitle), Key("$InstallTitle=", SetInstallTitle), Key("$InstallDir=", SetInstallDir),
+    Key("$Command=", SetCommand),         Key("$Flag=", ApplyFlags),
+};
+
+// The first key the text at the cursor begins with, in any case, and the cursor past it; null when none does.
+const ScriptKey* MatchScriptKey(const char*& cursor) {
+  for (const ScriptKey& key : ScriptKeys) {
+    if (EqualsIgnoringCase(cursor, key.text, key.length)) {
+      cursor += key.length;
+      return &key;
+    }
   }
+  return nullptr;
 }
 
 }  // namespace
@@ -92,10 +108,9 @@ void RunSetupScript() {
   char value[ValueCapacity];
   if (!SkipControlBytes(cursor)) return;
   do {
-    const int key = MatchScriptKey(cursor);
-    if (key != NoKey) {
+    if (const ScriptKey* key = MatchScriptKey(cursor)) {
       CopyScriptValue(cursor, value, ValueCapacity);
-      ApplyValue(key, value);
+      key->apply(value);
     }
     SkipToLineEnd(cursor);
   } while (SkipControlBytes(cursor));

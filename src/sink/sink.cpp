@@ -4,12 +4,11 @@
 
 #include "common/text.h"
 #include "format/crc16.h"
+#include "platform/resource_ids.h"
 #include "state/errors.h"
 #include "state/work_area.h"
 
 namespace {
-
-constexpr int ProgressLabel = 102;
 
 // Keeps the chunk's text up to its first zero byte, as much as the buffer holds; it replaces what was there.
 void Capture(char* buffer, uint32_t capacity, const uint8_t* data, uint32_t length) {
@@ -51,7 +50,7 @@ void ShowProgress(uint32_t done, uint32_t total) {
   CopyText(text, "Extract... ", sizeof Work->ScratchText);
   FormatDecimal(text + 11, Percentage(done, total));
   AppendText(text, "%", sizeof Work->ScratchText);
-  SetControlText(Work->DialogWindow, ProgressLabel, text);
+  SetControlText(Work->DialogWindow, IDC_PROGRESS_LABEL, text);
   PumpMessages(Work->DialogWindow);
   if (Work->CancelRequested == 1) FatalAbort(1);
 }

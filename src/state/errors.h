@@ -8,6 +8,7 @@ inline constexpr const char* MsgCloseError = "Close ERROR";
 inline constexpr const char* MsgCrcError = "CRC ERROR";
 inline constexpr const char* MsgBadHeader = "Bad header";
 inline constexpr const char* MsgBadTable = "Bad table";
+// "Unexpeted" is the system's own spelling, the text its installers have always shown: keep it as it stands.
 inline constexpr const char* MsgUnexpectedEof = "Unexpeted EOF";
 inline constexpr const char* MsgTamperedData = "Tampered DATA";
 inline constexpr const char* MsgNotEnoughMemory = "Not enough memory";

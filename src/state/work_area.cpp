@@ -1,4 +1,4 @@
-// The process-wide variables beside the work area.
+// The process-wide variables beside the work area, and their start values for a run of the core.
 #include "state/work_area.h"
 
 WorkArea* Work = nullptr;
@@ -10,3 +10,15 @@ bool SkipNotOlder = false;
 bool KeepControlsEnabled = false;
 uint16_t CheckAccumulator = 0;
 uint32_t MaxComponentLength = 0;
+
+void ResetProcessState(WorkArea* area) {
+  Work = area;
+  InstanceHandle = nullptr;
+  RunningOnWin32s = false;
+  AutoStart = false;
+  OverwriteWithoutAsking = false;
+  SkipNotOlder = false;
+  KeepControlsEnabled = false;
+  CheckAccumulator = 0;
+  MaxComponentLength = 0;
+}

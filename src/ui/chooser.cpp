@@ -8,8 +8,8 @@
 #include <cstddef>
 
 #include "common/text.h"
+#include "platform/resource_ids.h"
 #include "state/work_area.h"
-#include "ui/resource.h"
 
 // The open-file dialog finds the template's controls by these ids.
 static_assert(IDC_CHOOSER_PATH == stc1 && IDC_CHOOSER_FOLDERS == lst2 && IDC_CHOOSER_DRIVE_LABEL == stc4 &&

@@ -8,9 +8,9 @@
 #include "common/text.h"
 #include "paths/separators.h"
 #include "platform/platform.h"
+#include "platform/resource_ids.h"
 #include "state/work_area.h"
 #include "ui/chooser.h"
-#include "ui/resource.h"
 
 HICON ProgramIcon;
 

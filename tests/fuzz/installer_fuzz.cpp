@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static WorkArea area;
   std::memset(&area, 0, sizeof area);
-  Work = &area;
+  ResetProcessState(&area);  // each input starts from the state a process starts with
   SetUpHost(choices);
   GetModulePath(nullptr, Work->ModulePath, sizeof Work->ModulePath);
   Work->Settings.SettingsFlags = choices.flags;

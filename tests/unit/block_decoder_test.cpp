@@ -36,7 +36,7 @@ class BlockDecoderTest : public CoreTest {
     Bytes file = data;
     for (uint8_t b : {'N', 'E', 'X', 'T'}) file.push_back(b);
     Work->ArchiveFile = OpenFileForReading(WriteFile("archive.bin", file).c_str());
-    Work->InputPos = 0xFFFFFFFF;
+    Work->InputPos = InputBufferEmpty;
     std::strcpy(Work->OutputPath, OutputFile.c_str());
     Work->OutputFile = CreateOutputFile(OutputFile.c_str());
   }

@@ -451,7 +451,7 @@ class DecoderAgainstReferenceTest : public CoreTest {
     Work->ArchiveFile = OpenFileForReading(archive.c_str());
     std::strcpy(Work->OutputPath, recording.outputPath.c_str());
     Work->OutputFile = CreateOutputFile(Work->OutputPath);
-    Work->InputPos = 0xFFFFFFFF;
+    Work->InputPos = InputBufferEmpty;
     Work->RunningCrc = 0;
     Work->CancelRequested = 0;
     const ReferenceOutput output{

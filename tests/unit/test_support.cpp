@@ -17,11 +17,7 @@
 void CoreTest::SetUp() {
   host::Reset();
   Area = std::make_unique<WorkArea>();
-  Work = Area.get();
-  InstanceHandle = nullptr;
-  RunningOnWin32s = AutoStart = OverwriteWithoutAsking = SkipNotOlder = KeepControlsEnabled = false;
-  CheckAccumulator = 0;
-  MaxComponentLength = 0;
+  ResetProcessState(Area.get());
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = "sfx-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(getpid());
   for (char& c : name)
@@ -80,7 +76,7 @@ std::vector<std::pair<ParsedEntry, Bytes>> CoreTest::DecodeArchive(const std::st
     const std::string output = (Folder / "decoded.bin").string();
     CopyText(Work->OutputPath, output.c_str(), sizeof Work->OutputPath);
     Work->OutputFile = CreateOutputFile(output.c_str());
-    Work->InputPos = 0xFFFFFFFF;
+    Work->InputPos = InputBufferEmpty;
     if (entry.MethodId == "-lh0-") {
       CopyStored(entry.UncompressedSize);
     } else {

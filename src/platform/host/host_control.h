@@ -87,7 +87,7 @@ uint32_t DialogCount();
 // ReadFile calls the hook after every read of the installer's file, with the count asked and its result.
 void SetReadHook(void (*hook)(uint32_t count, int32_t result));
 
-// EndProcess calls the hook (which must not return, e.g. it longjmps) instead of exiting; null restores exit.
+// EndProcess calls the hook (which must not return: it throws or jumps) instead of exiting; null restores exit.
 void SetEndProcessHook(void (*hook)(int status));
 
 // Injected failures. The count says how many calls succeed first; -1 turns the failure off.

@@ -1,9 +1,12 @@
-/* Resource and control ids shared by sfx.rc and the dialog code. */
+/* The ids of the stub's resources and of its dialogs' controls, one list for the resource script (sfx.rc), the
+   dialog code (src/ui), the core that sets the install dialog's labels, and the host tools that read those labels.
+   Plain defines, since the resource compiler reads this file too. */
 #pragma once
 
 #define IDI_ICON1 1
 
-/* The install dialog's own controls. */
+/* The install dialog's own controls. The core writes the two labels through SetControlText: the file being
+   extracted and its progress. */
 #define IDC_DIRECTORY_FIELD 100
 #define IDC_FILE_LABEL 101
 #define IDC_PROGRESS_LABEL 102
