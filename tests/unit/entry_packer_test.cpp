@@ -7,6 +7,7 @@
 #include "builder_fixtures.h"
 #include "cli/entry_packer.h"
 #include "encoder_fixtures.h"
+#include "format/format.h"
 #include "package/archive_reader.h"
 #include "package/source_file.h"
 
@@ -38,7 +39,7 @@ class EntryPackerTest : public ::testing::Test {
       ThreadPool pool(threads);
       ProgressMeter progress(nullptr, sources.size(), 0);
       PackEntries(sources, options, pool, progress, writer);
-      writer.Append(Bytes(EndMarkerBytes, 0));
+      writer.Append(Bytes(EndMarkerSize, 0));
       writer.Commit();
     }
     const Bytes image = builder_test::ReadFile(Path("setup.exe"));

@@ -10,9 +10,7 @@
 
 namespace {
 
-constexpr uint64_t TicksPerSecond = 10000000;
-constexpr uint64_t TicksPerDay = 86400 * TicksPerSecond;
-constexpr int64_t SecondsFrom1601To1970 = 11644473600;
+constexpr uint64_t TicksPerDay = 86400 * FileTimeTicksPerSecond;
 
 struct FileTimeCase {
   uint64_t fileTime;
@@ -22,7 +20,7 @@ struct FileTimeCase {
 TEST(HostTimesTest, FileTimesToCalendarRecordsAndBack) {
   const FileTimeCase cases[] = {
       {0, {1601, 1, 1, 1, 0, 0, 0, 0}},
-      {116444736000000000, {1970, 1, 4, 1, 0, 0, 0, 0}},
+      {UnixEpochFileTime, {1970, 1, 4, 1, 0, 0, 0, 0}},
       {125963012967890000, {2000, 2, 2, 29, 12, 34, 56, 789}},
       {9223149887999990000u, {30827, 12, 5, 31, 23, 59, 59, 999}},
       {0x7FFFFFFFFFFFFFFF, {30828, 9, 4, 14, 2, 48, 5, 477}},
@@ -58,7 +56,7 @@ TEST(HostTimesTest, FileTimesToCalendarRecordsAndBack) {
 TEST(HostTimesTest, EveryDayOfNineCenturiesMatchesTheGregorianCalendar) {
   DateCounter date{1601, 1, 1};
   for (uint64_t day = 0; date.year <= 2500; ++day, date.Advance()) {
-    const uint64_t fileTime = day * TicksPerDay + (day % 86400) * TicksPerSecond;
+    const uint64_t fileTime = day * TicksPerDay + (day % 86400) * FileTimeTicksPerSecond;
     CalendarRecord record{};
     uint64_t back = 0;
     if (!FileTimeToCalendar(fileTime, &record) || record.wYear != date.year || record.wMonth != date.month ||
@@ -99,9 +97,9 @@ TEST_F(HostFileTimesTest, OutputFileGetsAccessAndWriteTimesButNoCreationTime) {
   ASSERT_TRUE(CloseOutputFile(file));
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_atim.tv_sec, static_cast<int64_t>(access / TicksPerSecond) - SecondsFrom1601To1970);
+  EXPECT_EQ(info.st_atim.tv_sec, static_cast<int64_t>((access / FileTimeTicksPerSecond) - FileTimeSecondsBefore1970));
   EXPECT_EQ(info.st_atim.tv_nsec, 123456700);
-  EXPECT_EQ(info.st_mtim.tv_sec, static_cast<int64_t>(write / TicksPerSecond) - SecondsFrom1601To1970);
+  EXPECT_EQ(info.st_mtim.tv_sec, static_cast<int64_t>((write / FileTimeTicksPerSecond) - FileTimeSecondsBefore1970));
   EXPECT_EQ(info.st_mtim.tv_nsec, 765432100);
   uint64_t read = 0;
   ASSERT_EQ(ReadLastWriteTime(path.c_str(), &read), ExistingTime::Read);

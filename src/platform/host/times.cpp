@@ -1,5 +1,4 @@
 // Host calendar records: FILETIME values to and from the calendar as the Win32 calls do it.
-#include "platform/host/file_time_units.h"
 #include "platform/platform.h"
 
 // FILETIME counts 100-ns intervals from 1601-01-01, the first day of a 400-year Gregorian cycle: within it the
@@ -8,8 +7,6 @@
 // index one too far (4 centuries, 4 years), which is clamped back.
 
 namespace {
-
-using os::TicksPerSecond;
 
 constexpr uint64_t TicksPerMillisecond = 10000;
 constexpr uint64_t SecondsPerDay = 86400;
@@ -31,7 +28,7 @@ uint32_t MonthLength(uint32_t year, uint32_t month) {
 
 bool FileTimeToCalendar(uint64_t fileTime, CalendarRecord* record) {
   if (fileTime >= FirstRefusedFileTime) return false;
-  const uint64_t seconds = fileTime / TicksPerSecond;
+  const uint64_t seconds = fileTime / FileTimeTicksPerSecond;
   uint64_t days = seconds / SecondsPerDay;
   const uint32_t second = static_cast<uint32_t>(seconds % SecondsPerDay);
   record->wDayOfWeek = static_cast<uint16_t>((days + 1) % 7);  // 1601-01-01 was a Monday
@@ -69,6 +66,6 @@ bool CalendarToFileTime(const CalendarRecord* record, uint64_t* fileTime) {
   for (uint32_t month = 1; month < r.wMonth; ++month) days += MonthLength(r.wYear, month);
   days += r.wDay - 1u;
   const uint64_t seconds = days * SecondsPerDay + r.wHour * 3600u + r.wMinute * 60u + r.wSecond;
-  *fileTime = seconds * TicksPerSecond + r.wMilliseconds * TicksPerMillisecond;
+  *fileTime = seconds * FileTimeTicksPerSecond + r.wMilliseconds * TicksPerMillisecond;
   return true;
 }
