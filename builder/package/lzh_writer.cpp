@@ -6,7 +6,7 @@
 
 #include "format/crc16.h"
 #include "format/format.h"
-#include "platform/platform.h"
+#include "platform/host/file_time_units.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ const Bytes& StoredData(const LzhEntry& entry) { return entry.PackedData ? *entr
 }  // namespace
 
 uint64_t UnixToFileTime(int64_t unixSeconds, uint32_t hundredNanoseconds) {
-  return (static_cast<uint64_t>(unixSeconds) + FileTimeSecondsBefore1970) * FileTimeTicksPerSecond + hundredNanoseconds;
+  return os::FileTimeOf(unixSeconds, hundredNanoseconds).value();
 }
 
 uint16_t Crc16(const uint8_t* data, size_t length) {

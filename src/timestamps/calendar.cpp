@@ -1,6 +1,14 @@
 // Conversions between UnixSeconds, the packed DOS date and time, and UTC calendar records.
 #include "timestamps/calendar.h"
 
+// Why the stub has a calendar of its own, and why it looks like this: the stub takes a few string functions from
+// the C runtime and none of its time functions (a 32-bit time_t ends in 2038, UnixSeconds in 2106), and it is a
+// 32-bit program, where 64-bit division is a call into libgcc. So everything here is 32-bit unsigned arithmetic,
+// wrapping as UnixSeconds itself wraps, over 1970 to 2106 only: a few fixed points and one table of month
+// lengths are smaller code than a general era computation, and the loops they leave run a handful of times. The packed DOS date and time in the middle is the form the
+// stub has always converted through; CalendarToUnix checks the round trip, so no caller sees what the packing
+// masks or wraps. The host tools have their own calendar on std::chrono (platform/host/host_calendar.h).
+//
 // Day numbers count from 1970-01-01 (day 0). The search for a year jumps from fixed points: 1972-01-01 (day 730)
 // and 2000-01-01 (day 10957) each begin four-year cycles of 1461 days, leap year first, which run unbroken to
 // 2099 because 2000 is a leap year; 2100, which is not, is reached by its own fixed point (36525 days after

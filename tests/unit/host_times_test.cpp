@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <optional>
 
 #include "date_counter.h"
+#include "platform/host/host_calendar.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
@@ -75,12 +77,43 @@ TEST(HostTimesTest, CalendarRecordsTheSystemRefuses) {
       {2000, 13, 0, 1, 0, 0, 0, 0},       {2000, 1, 0, 0, 0, 0, 0, 0},  {2000, 1, 0, 32, 0, 0, 0, 0},
       {2100, 2, 0, 29, 0, 0, 0, 0},       {2001, 4, 0, 31, 0, 0, 0, 0}, {2000, 1, 0, 1, 24, 0, 0, 0},
       {2000, 1, 0, 1, 0, 60, 0, 0},       {2000, 1, 0, 1, 0, 0, 60, 0}, {2000, 1, 0, 1, 0, 0, 0, 1000},
+      // A month or day of 257 would read as 1 if only its low byte counted.
+      {2000, 257, 0, 1, 0, 0, 0, 0},      {2000, 1, 0, 257, 0, 0, 0, 0},
   };
   for (const CalendarRecord& r : refused) {
     SCOPED_TRACE(testing::Message() << r.wYear << "-" << r.wMonth << "-" << r.wDay << " " << r.wHour << ":"
                                     << r.wMinute << ":" << r.wSecond << "." << r.wMilliseconds);
     uint64_t fileTime = 0;
     EXPECT_FALSE(CalendarToFileTime(&r, &fileTime));
+  }
+}
+
+// The calendar under the Win32 calls, also used by the builder: every field is checked whole, years to 32767.
+TEST(HostCalendarTest, RecordsAreCheckedWholeAndTheYearsRunFromOneTo32767) {
+  const struct {
+    CalendarRecord Record;
+    std::optional<int64_t> Seconds;
+  } cases[] = {
+      {{1970, 1, 0, 1, 0, 0, 0, 0}, 0},
+      {{2106, 2, 0, 7, 6, 28, 15, 0}, 4294967295},
+      {{1, 1, 0, 1, 0, 0, 0, 0}, -62135596800},
+      {{32767, 12, 0, 31, 23, 59, 59, 0}, 971890963199},
+      {{0, 1, 0, 1, 0, 0, 0, 0}, std::nullopt},
+      {{32768, 1, 0, 1, 0, 0, 0, 0}, std::nullopt},
+      {{65535, 1, 0, 1, 0, 0, 0, 0}, std::nullopt},  // -1 if it were kept in 16 signed bits
+      {{2000, 257, 0, 1, 0, 0, 0, 0}, std::nullopt},
+      {{2000, 1, 0, 257, 0, 0, 0, 0}, std::nullopt},
+      {{2000, 1, 0, 1, 0, 0, 60, 0}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Record.wYear);
+    EXPECT_EQ(os::UnixSecondsOfCalendar(c.Record), c.Seconds);
+    if (!c.Seconds) continue;
+    // And back, with the day of the week: 1970-01-01 was a Thursday.
+    CalendarRecord expected = c.Record;
+    expected.wDayOfWeek = static_cast<uint16_t>(((*c.Seconds / 86400 % 7 + 7) % 7 + 4) % 7);
+    const CalendarRecord back = os::CalendarOf(*c.Seconds);
+    EXPECT_EQ(std::memcmp(&back, &expected, sizeof back), 0) << back.wYear << "-" << back.wMonth << "-" << back.wDay;
   }
 }
 
