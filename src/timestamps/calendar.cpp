@@ -1,4 +1,4 @@
-// Conversions between UnixSeconds, the packed DOS date and time, and UTC calendar records.
+// Conversions between UnixSeconds and UTC calendar records, through the packed DOS date and time.
 #include "timestamps/calendar.h"
 
 // Why the stub has a calendar of its own, and why it looks like this: the stub takes a few string functions from
@@ -15,6 +15,13 @@
 // 2000-01-01). Backwards, 1968-01-01 (day -731) is the cycle start in front of 1970.
 
 namespace {
+
+// A DosDateTime (year - 1980: 7 bits, month: 4, day: 5, hour: 5, minute: 6, second / 2: 5) with its companion:
+// the year is the year field - YearsBefore1980 + 1980, so years 1970 to 1979 have a year field of 0.
+struct DosStamp {
+  uint32_t DosDateTime;
+  uint16_t YearsBefore1980;
+};
 
 constexpr uint32_t SecondsPerDay = 86400;
 constexpr uint32_t DaysPerCycle = 1461;
@@ -76,8 +83,7 @@ bool SameSecond(const CalendarRecord& a, const CalendarRecord& b) {
          a.wMinute == b.wMinute && a.wSecond == b.wSecond;
 }
 
-}  // namespace
-
+// Every UnixSeconds value, the odd second lost.
 DosStamp UnixToDos(uint32_t t) {
   const uint32_t day = t / SecondsPerDay;
   const uint32_t second = t % SecondsPerDay;
@@ -109,6 +115,7 @@ DosStamp UnixToDos(uint32_t t) {
   return Pack(static_cast<uint32_t>(year), month + 1, n + 1, second / 3600, second % 3600 / 60, second % 60);
 }
 
+// Modulo 2^32 and always even. Wraps outside 1970..2106; a month field above 12 counts as the year's end.
 uint32_t DosToUnix(uint32_t dosDateTime, uint16_t yearsBefore1980) {
   const int32_t year = YearOf(DosStamp{dosDateTime, yearsBefore1980});
   uint32_t days = static_cast<uint32_t>(DaysBeforeYear(year));
@@ -120,7 +127,10 @@ uint32_t DosToUnix(uint32_t dosDateTime, uint16_t yearsBefore1980) {
          2 * HalfSecondField(dosDateTime);
 }
 
+// 0 = Sunday; 1970-01-01 was a Thursday.
 uint32_t DayOfWeek(uint32_t t) { return (t / SecondsPerDay + 4) % 7; }
+
+}  // namespace
 
 bool UnixToCalendar(uint32_t t, CalendarRecord* record) {
   if (record == nullptr) return false;
