@@ -21,7 +21,8 @@ target_link_options(sfx PRIVATE -static -s -mwindows -nostartfiles -Wl,-e,_StubE
 target_link_options(sfx PRIVATE -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/sfx.map)
 target_link_libraries(sfx PRIVATE comdlg32 shell32 user32 gdi32 kernel32)
 
-# The settings block lives at file offset 512: move the PE headers out of its way after linking.
+# The settings block lives at file offset 512 (SettingsBlockOffset in src/format/format.h): move the PE headers
+# out of its way after linking.
 set(STUB_LAYOUT_TOOL "" CACHE FILEPATH "host tool that moves the stub's PE headers behind the settings block")
 if(STUB_LAYOUT_TOOL)
   add_custom_command(TARGET sfx POST_BUILD COMMAND ${STUB_LAYOUT_TOOL} $<TARGET_FILE:sfx> VERBATIM)

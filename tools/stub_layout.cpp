@@ -39,8 +39,8 @@ constexpr uint32_t DebugDataPointer = 24;
 // The DOS program, as DOS sees the file: the header takes whole paragraphs up to the first one behind the
 // settings block, so the loaded code begins there and the block sits inside the header, which DOS skips.
 constexpr uint32_t Paragraph = 16;
-constexpr uint32_t SettingsEnd = SettingsBlockOffset + SettingsBlockSize;
-constexpr uint32_t DosProgramParagraph = (SettingsEnd + Paragraph - 1) / Paragraph;
+constexpr uint32_t DosPageSize = 512;
+constexpr uint32_t DosProgramParagraph = (SettingsBlockEnd + Paragraph - 1) / Paragraph;
 constexpr uint32_t DosProgramOffset = DosProgramParagraph * Paragraph;
 constexpr uint32_t DosStackBytes = 256;
 
@@ -61,7 +61,7 @@ constexpr uint32_t DosProgramSize = sizeof(DosCode) + sizeof(DosText) - 1;
 constexpr uint32_t DosImageEnd = DosProgramOffset + DosProgramSize;
 constexpr uint32_t DosLoadSize = (DosProgramSize + Paragraph - 1) / Paragraph * Paragraph;
 constexpr uint32_t NewPeOffset = (DosImageEnd + 7) / 8 * 8;
-static_assert(DosProgramOffset >= SettingsEnd && NewPeOffset >= DosImageEnd);
+static_assert(DosProgramOffset >= SettingsBlockEnd && NewPeOffset >= DosImageEnd);
 
 // What the move needs to know beyond the headers the PE reader parses.
 struct Layout {
@@ -142,8 +142,8 @@ std::string LocateDebugEntries(const PeImage& image, uint32_t& offset, uint32_t&
 
 void WriteDosProgram(uint8_t* out) {
   WriteU16(out, DosSignature);
-  WriteU16(out + DosLastPageBytes, static_cast<uint16_t>(DosImageEnd % 512));
-  WriteU16(out + DosPageCount, static_cast<uint16_t>((DosImageEnd + 511) / 512));
+  WriteU16(out + DosLastPageBytes, static_cast<uint16_t>(DosImageEnd % DosPageSize));
+  WriteU16(out + DosPageCount, static_cast<uint16_t>((DosImageEnd + DosPageSize - 1) / DosPageSize));
   WriteU16(out + DosHeaderParagraphs, static_cast<uint16_t>(DosProgramParagraph));
   WriteU16(out + DosMinAlloc, static_cast<uint16_t>(DosStackBytes / Paragraph));
   WriteU16(out + DosMaxAlloc, 0xFFFF);

@@ -9,6 +9,7 @@
 #include "cli/host_session.h"
 #include "cli/progress_meter.h"
 #include "common/text.h"
+#include "format/format.h"
 #include "identity/code_page_names.h"
 #include "identity/resources.h"
 #include "identity/stub_identity.h"
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr size_t CheckWordSize = 2;
-const Bytes EndMarker(EndMarkerBytes, 0);
+const Bytes EndMarker(EndMarkerSize, 0);
 
 [[noreturn]] void Fail(const std::string& problem) { throw std::runtime_error(problem); }
 

@@ -14,9 +14,9 @@
 #include "format/crc16.h"
 #include "identity/code_page_names.h"
 #include "package/printable.h"
+#include "platform/host/host_calendar.h"
 #include "platform/host/host_control.h"
 #include "settings/settings.h"
-#include "timestamps/filetime.h"
 
 namespace {
 
@@ -78,10 +78,7 @@ void ListIdentity(const InstallerIdentityReading& reading, std::ostream& out) {
 }
 
 std::string TimeText(uint32_t unixSeconds) {
-  uint64_t fileTime = 0;
-  CalendarRecord calendar{};
-  UnixToFileTime(unixSeconds, &fileTime);
-  FileTimeToCalendar(fileTime, &calendar);
+  const CalendarRecord calendar = os::CalendarOf(unixSeconds);
   return Printf("%04u-%02u-%02u %02u:%02u:%02u", calendar.wYear, calendar.wMonth, calendar.wDay, calendar.wHour,
                 calendar.wMinute, calendar.wSecond);
 }

@@ -1,7 +1,6 @@
 // Brings an existing LZH archive into the form the installer reads: level-2 headers, the data untouched.
 #include "package/archive_import.h"
 
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "package/folder_scan.h"
 #include "package/printable.h"
 #include "package/windows_names.h"
+#include "platform/host/host_calendar.h"
 #include "state/work_area.h"
 
 namespace {
@@ -37,17 +37,16 @@ bool IsSeparator(char c) { return c == '\\' || c == '/' || static_cast<uint8_t>(
 
 // An MS-DOS date and time taken as UTC; nothing when a field is out of its range or the time lies beyond 2106.
 std::optional<uint32_t> DosTimeToUnixSeconds(uint32_t dos) {
-  using namespace std::chrono;
-  const year_month_day date{year{1980 + static_cast<int>(dos >> 25)}, month{(dos >> 21) & 0x0F},
-                            day{(dos >> 16) & 0x1F}};
-  const uint32_t hours = (dos >> 11) & 0x1F;
-  const uint32_t minutes = (dos >> 5) & 0x3F;
-  const uint32_t seconds = (dos & 0x1F) * 2;
-  if (!date.ok() || hours > 23 || minutes > 59 || seconds > 59) return std::nullopt;
-  const int64_t days = sys_days{date}.time_since_epoch().count();
-  const int64_t unixSeconds = ((days * 24 + hours) * 60 + minutes) * 60 + seconds;
-  if (unixSeconds > UINT32_MAX) return std::nullopt;
-  return static_cast<uint32_t>(unixSeconds);
+  CalendarRecord date{};
+  date.wYear = static_cast<uint16_t>(1980 + (dos >> 25));
+  date.wMonth = static_cast<uint16_t>((dos >> 21) & 0x0F);
+  date.wDay = static_cast<uint16_t>((dos >> 16) & 0x1F);
+  date.wHour = static_cast<uint16_t>((dos >> 11) & 0x1F);
+  date.wMinute = static_cast<uint16_t>((dos >> 5) & 0x3F);
+  date.wSecond = static_cast<uint16_t>((dos & 0x1F) * 2);
+  const std::optional<int64_t> unixSeconds = os::UnixSecondsOfCalendar(date);
+  if (!unixSeconds || *unixSeconds > int64_t{UINT32_MAX}) return std::nullopt;
+  return static_cast<uint32_t>(*unixSeconds);
 }
 
 // What a level-1 extended-header chain says; the chain starts at the base header's last two bytes.

@@ -12,6 +12,7 @@
 #include "encoder/chunked_compression.h"
 #include "encoder/solid_window.h"
 #include "format/crc16.h"
+#include "format/format.h"
 #include "package/source_file.h"
 
 namespace {
@@ -274,7 +275,7 @@ class Packer {
 }  // namespace
 
 void CheckInstallerSize(const InstallerWriter& writer, uint64_t more, const std::string& what) {
-  const uint64_t size = writer.Size() + more + EndMarkerBytes;
+  const uint64_t size = writer.Size() + more + EndMarkerSize;
   if (size > MaxInstallerSize)
     throw std::runtime_error(writer.Output() + ": with " + what + " the installer would pass 2 GiB: a Windows installer " +
                              "reads at most " + std::to_string(MaxInstallerSize) + " bytes of its own file");

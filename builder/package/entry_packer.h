@@ -41,9 +41,6 @@ struct PackedEntries {
 
 // The stub seeks with signed 32-bit positions, so no byte of the installer may lie beyond 2 GiB - 1.
 inline constexpr uint64_t MaxInstallerSize = INT32_MAX;
-// Two zero bytes end the archive: the stub's header-size read must find 0 even when a signature is appended
-// behind the archive, and osslsigncode adds no padding in front of it when the length is a multiple of 8.
-inline constexpr size_t EndMarkerBytes = 2;
 
 // Throws std::runtime_error when more bytes, with the end marker behind them, would take the installer past what
 // the stub can read; what names the entry or archive that would.

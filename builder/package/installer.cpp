@@ -16,7 +16,6 @@ constexpr size_t TitleMax = sizeof(SettingsBlock::TitleField) - 1;
 constexpr size_t InstallTitleMax = sizeof(SettingsBlock::InstallTitleField) - 1;
 constexpr size_t InstallDirMax = sizeof(SettingsBlock::InstallDir) - 1;
 constexpr size_t CommandMax = sizeof(SettingsBlock::Command) - 1;
-constexpr uint64_t StubMinimumLength = SettingsBlockOffset + SettingsBlockSize;
 constexpr size_t CopyChunk = 1 << 16;
 
 // Names the system's reason, so call it right after the failing call.
@@ -43,11 +42,11 @@ void WriteAll(FileHandle file, const uint8_t* data, size_t length, const std::st
   }
 }
 
-bool FitsStubLength(uint64_t length) { return length >= StubMinimumLength && length <= INT32_MAX; }
+bool FitsStubLength(uint64_t length) { return length >= SettingsBlockEnd && length <= INT32_MAX; }
 
 std::string StubLengthProblem(uint64_t length) {
   return "the stub is " + std::to_string(length) + " bytes; it must hold the settings block (at least " +
-         std::to_string(StubMinimumLength) + " bytes) and its length must fit a signed 32-bit archive offset";
+         std::to_string(SettingsBlockEnd) + " bytes) and its length must fit a signed 32-bit archive offset";
 }
 
 }  // namespace
@@ -106,7 +105,7 @@ InstallerWriter::InstallerWriter(const Bytes& stub, const std::string& outputPat
   try {
     WriteAll(File, stub.data(), SettingsBlockOffset, outputPath, TempPath);
     WriteAll(File, block.data(), block.size(), outputPath, TempPath);
-    WriteAll(File, stub.data() + StubMinimumLength, stub.size() - StubMinimumLength, outputPath, TempPath);
+    WriteAll(File, stub.data() + SettingsBlockEnd, stub.size() - SettingsBlockEnd, outputPath, TempPath);
     Written = StubLength;
   } catch (...) {
     os::Close(File);

@@ -6,11 +6,10 @@
 
 #include "format/crc16.h"
 #include "format/format.h"
+#include "platform/host/file_time_units.h"
 
 namespace {
 
-constexpr int64_t FileTimeUnixEpochSeconds = 11644473600;  // 1601-01-01 to 1970-01-01
-constexpr uint64_t FileTimeTicksPerSecond = 10000000;
 constexpr size_t MaxHeaderSize = 0xFFFF;
 constexpr size_t CrcDataSize = 2;
 // The header CRC comes first in the chain: its data follows the first size field and the type byte.
@@ -56,7 +55,7 @@ std::vector<Extension> CollectExtensions(const LzhEntry& entry) {
 }  // namespace
 
 uint64_t UnixToFileTime(int64_t unixSeconds, uint32_t hundredNanoseconds) {
-  return static_cast<uint64_t>(unixSeconds + FileTimeUnixEpochSeconds) * FileTimeTicksPerSecond + hundredNanoseconds;
+  return os::FileTimeOf(unixSeconds, hundredNanoseconds).value();
 }
 
 uint16_t Crc16(const uint8_t* data, size_t length) {

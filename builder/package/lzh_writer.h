@@ -34,7 +34,7 @@ struct LzhEntry {
   std::vector<RawExtendedHeader> ExtraHeaders;   // appended to the chain after the standard ones
 };
 
-// Unix seconds (and a sub-second part in 100 ns units) to a FILETIME.
+// Unix seconds from 1601 on (and a sub-second part in 100 ns units) to a FILETIME.
 uint64_t UnixToFileTime(int64_t unixSeconds, uint32_t hundredNanoseconds = 0);
 
 uint16_t Crc16(const uint8_t* data, size_t length);

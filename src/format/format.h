@@ -1,11 +1,31 @@
-// The archive's on-disk format, declared once for the stub and the builder: the settings block,
-// the level-2 entry header, method ids, extended-header types and crc16.
+// The installer's on-disk format, declared once for the stub and the builder: the settings block, the archive's
+// layout, the level-2 entry header, method ids, extended-header types and crc16.
+//
+// An installer is the stub's file with a settings block written into it and an archive appended:
+//
+//        0  +----------------------------------+
+//           | DOS header: "MZ", e_lfanew       |  64 bytes, then zeros
+//      512  +----------------------------------+  SettingsBlockOffset
+//           | SettingsBlock                    |  603 bytes, filled in by the builder
+//     1115  +----------------------------------+  SettingsBlockEnd
+//           | DOS program                      |  from the next paragraph
+//           | PE headers, section table        |  moved here from the front by tools/stub-layout
+//           | sections: .text ... .rsrc        |  the builder may grow .rsrc, the last one
+//           +----------------------------------+  ArchiveOffset: the end of the stub's image
+//           | check word (2 bytes)             |  only with FlagCheckWord
+//           | entry: level-2 header, data      |
+//           | ...                              |
+//           | end marker                       |  EndMarkerSize zero bytes
+//           +----------------------------------+
+//           | certificate table                |  only when the installer was signed afterwards
+//           +----------------------------------+
 #pragma once
 #include <cstdint>
 
 // ---- the settings block the builder writes into the stub's file ----
 inline constexpr uint32_t SettingsBlockOffset = 512;
 inline constexpr uint32_t SettingsBlockSize = 603;
+inline constexpr uint32_t SettingsBlockEnd = SettingsBlockOffset + SettingsBlockSize;
 inline constexpr const char* DefaultTitle = "Tarnwick V2.14.w32.0005";
 
 #pragma pack(push, 1)
@@ -26,6 +46,13 @@ inline constexpr uint8_t FlagAutoStart = 0x01;
 inline constexpr uint8_t FlagOverwriteWithoutAsking = 0x02;
 inline constexpr uint8_t FlagCheckWord = 0x04;
 inline constexpr uint8_t FlagNoSkipNotOlder = 0x08;
+
+// ---- the archive's end ----
+// A header size of 0 ends the archive, and so does the end of the file where a header size would begin. The
+// builder writes two zero bytes: the stub's header-size read must find 0 even when a signature is appended
+// behind the archive, and osslsigncode adds no padding in front of it when the length is a multiple of 8.
+// Other archivers end with one zero byte, which the stub's read also takes for the end.
+inline constexpr uint32_t EndMarkerSize = 2;
 
 // ---- level-2 entry header: offsets from the header's first byte ----
 inline constexpr uint32_t HeaderSizeOffset = 0;

@@ -36,6 +36,9 @@ uint32_t GetFileAttributesAt(const char* path);
 bool SetFileAttributesAt(const char* path, uint32_t attributes);
 
 // File times are FILETIME values: 100-ns intervals since 1601-01-01 UTC.
+inline constexpr uint64_t FileTimeTicksPerSecond = 10000000;
+inline constexpr uint64_t FileTimeSecondsBefore1970 = 11644473600;  // 369 years, 89 of them leap years
+inline constexpr uint64_t UnixEpochFileTime = FileTimeSecondsBefore1970 * FileTimeTicksPerSecond;
 enum TimeKinds : uint32_t { TimeCreation = 1, TimeLastAccess = 2, TimeLastWrite = 4 };
 // Sets the three times of an open output file; returns the TimeKinds it could set (a file system that keeps
 // no creation time says so by leaving TimeCreation out).

@@ -1,12 +1,27 @@
-// Conversions between UnixSeconds, the packed DOS date and time, and UTC calendar records.
+// Conversions between UnixSeconds and UTC calendar records, through the packed DOS date and time.
 #include "timestamps/calendar.h"
 
+// Why the stub has a calendar of its own, and why it looks like this: the stub takes a few string functions from
+// the C runtime and none of its time functions (a 32-bit time_t ends in 2038, UnixSeconds in 2106), and it is a
+// 32-bit program, where 64-bit division is a call into libgcc. So everything here is 32-bit unsigned arithmetic,
+// wrapping as UnixSeconds itself wraps, over 1970 to 2106 only: a few fixed points and one table of month
+// lengths are smaller code than a general era computation, and the loops they leave run a handful of times. The packed DOS date and time in the middle is the form the
+// stub has always converted through; CalendarToUnix checks the round trip, so no caller sees what the packing
+// masks or wraps. The host tools have their own calendar on std::chrono (platform/host/host_calendar.h).
+//
 // Day numbers count from 1970-01-01 (day 0). The search for a year jumps from fixed points: 1972-01-01 (day 730)
 // and 2000-01-01 (day 10957) each begin four-year cycles of 1461 days, leap year first, which run unbroken to
 // 2099 because 2000 is a leap year; 2100, which is not, is reached by its own fixed point (36525 days after
 // 2000-01-01). Backwards, 1968-01-01 (day -731) is the cycle start in front of 1970.
 
 namespace {
+
+// A DosDateTime (year - 1980: 7 bits, month: 4, day: 5, hour: 5, minute: 6, second / 2: 5) with its companion:
+// the year is the year field - YearsBefore1980 + 1980, so years 1970 to 1979 have a year field of 0.
+struct DosStamp {
+  uint32_t DosDateTime;
+  uint16_t YearsBefore1980;
+};
 
 constexpr uint32_t SecondsPerDay = 86400;
 constexpr uint32_t DaysPerCycle = 1461;
@@ -68,8 +83,7 @@ bool SameSecond(const CalendarRecord& a, const CalendarRecord& b) {
          a.wMinute == b.wMinute && a.wSecond == b.wSecond;
 }
 
-}  // namespace
-
+// Every UnixSeconds value, the odd second lost.
 DosStamp UnixToDos(uint32_t t) {
   const uint32_t day = t / SecondsPerDay;
   const uint32_t second = t % SecondsPerDay;
@@ -101,6 +115,7 @@ DosStamp UnixToDos(uint32_t t) {
   return Pack(static_cast<uint32_t>(year), month + 1, n + 1, second / 3600, second % 3600 / 60, second % 60);
 }
 
+// Modulo 2^32 and always even. Wraps outside 1970..2106; a month field above 12 counts as the year's end.
 uint32_t DosToUnix(uint32_t dosDateTime, uint16_t yearsBefore1980) {
   const int32_t year = YearOf(DosStamp{dosDateTime, yearsBefore1980});
   uint32_t days = static_cast<uint32_t>(DaysBeforeYear(year));
@@ -112,7 +127,10 @@ uint32_t DosToUnix(uint32_t dosDateTime, uint16_t yearsBefore1980) {
          2 * HalfSecondField(dosDateTime);
 }
 
+// 0 = Sunday; 1970-01-01 was a Thursday.
 uint32_t DayOfWeek(uint32_t t) { return (t / SecondsPerDay + 4) % 7; }
+
+}  // namespace
 
 bool UnixToCalendar(uint32_t t, CalendarRecord* record) {
   if (record == nullptr) return false;

@@ -5,8 +5,6 @@
 #include "timestamps/calendar.h"
 
 namespace {
-// 1970-01-01 00:00:00 as a FILETIME.
-constexpr uint64_t UnixEpochFileTime = 116444736000000000;
 constexpr uint32_t LatestTime = 0xFFFFFFFF;
 }  // namespace
 

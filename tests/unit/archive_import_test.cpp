@@ -288,7 +288,10 @@ TEST_F(ArchiveImportTest, OldHeadersBecomeLevel2WithTheirTimesAttributesAndExten
   EXPECT_EQ(types, (std::vector<uint8_t>{0x00, 0x01, 0x02, 0x50, 0x54}));
   EXPECT_EQ(headers[3].Extensions[3].Data, (Bytes{0xA4, 0x81}));
   for (const ParsedEntry& header : headers) EXPECT_EQ(header.CompressedSize, header.UncompressedSize);
-  EXPECT_EQ(Bytes(converted.end() - 3, converted.end()), (Bytes{'c', 0, 0}));
+  // The last entry's data, then the end marker.
+  Bytes end = {'c'};
+  end.resize(1 + EndMarkerSize, 0);
+  EXPECT_EQ(Bytes(converted.end() - static_cast<long>(end.size()), converted.end()), end);
 }
 
 TEST_F(ArchiveImportTest, RefusesWhatTheInstallerCouldNotExtractNamingTheEntry) {

@@ -1,4 +1,4 @@
-// UnixSeconds to packed DOS times and calendar records and back, over the whole range and outside it.
+// UnixSeconds to calendar records and back, over the whole range and outside it.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -29,38 +29,31 @@ struct KnownTime {
   uint32_t t;
   Moment moment;
   uint16_t dayOfWeek;
-  uint32_t dosDateTime;
-  uint16_t yearsBefore1980;
 };
 
-// Expected values from an independent calendar; the odd seconds show only in the calendar record.
+// Expected values from an independent calendar: each end of the range, the years before 1980 (which the packed
+// DOS year cannot hold), leap days and the century year 2100, which is none; odd seconds come through both ways.
 const KnownTime KnownTimes[] = {
-    {0u, {1970, 1, 1, 0, 0, 0}, 4, 0x00210000, 10},
-    {1u, {1970, 1, 1, 0, 0, 1}, 4, 0x00210000, 10},
-    {31535999u, {1970, 12, 31, 23, 59, 59}, 4, 0x019FBF7D, 10},
-    {31536000u, {1971, 1, 1, 0, 0, 0}, 5, 0x00210000, 9},
-    {63071999u, {1971, 12, 31, 23, 59, 59}, 5, 0x019FBF7D, 9},
-    {63072000u, {1972, 1, 1, 0, 0, 0}, 6, 0x00210000, 8},
-    {315532800u, {1980, 1, 1, 0, 0, 0}, 2, 0x00210000, 0},
-    {946684799u, {1999, 12, 31, 23, 59, 59}, 5, 0x279FBF7D, 0},
-    {951782400u, {2000, 2, 29, 0, 0, 0}, 2, 0x285D0000, 0},
-    {4107542399u, {2100, 2, 28, 23, 59, 59}, 0, 0xF05CBF7D, 0},
-    {4107542400u, {2100, 3, 1, 0, 0, 0}, 1, 0xF0610000, 0},
-    {4133980799u, {2100, 12, 31, 23, 59, 59}, 5, 0xF19FBF7D, 0},
-    {4133980800u, {2101, 1, 1, 0, 0, 0}, 6, 0xF2210000, 0},
-    {4294967295u, {2106, 2, 7, 6, 28, 15}, 0, 0xFC473387, 0},
+    {0u, {1970, 1, 1, 0, 0, 0}, 4},
+    {1u, {1970, 1, 1, 0, 0, 1}, 4},
+    {31535999u, {1970, 12, 31, 23, 59, 59}, 4},
+    {31536000u, {1971, 1, 1, 0, 0, 0}, 5},
+    {63071999u, {1971, 12, 31, 23, 59, 59}, 5},
+    {63072000u, {1972, 1, 1, 0, 0, 0}, 6},
+    {315532799u, {1979, 12, 31, 23, 59, 59}, 1},
+    {315532800u, {1980, 1, 1, 0, 0, 0}, 2},
+    {946684799u, {1999, 12, 31, 23, 59, 59}, 5},
+    {951782400u, {2000, 2, 29, 0, 0, 0}, 2},
+    {4107542399u, {2100, 2, 28, 23, 59, 59}, 0},
+    {4107542400u, {2100, 3, 1, 0, 0, 0}, 1},
+    {4133980799u, {2100, 12, 31, 23, 59, 59}, 5},
+    {4133980800u, {2101, 1, 1, 0, 0, 0}, 6},
+    {4294967295u, {2106, 2, 7, 6, 28, 15}, 0},
 };
 
-TEST(CalendarTest, KnownTimesInEveryForm) {
+TEST(CalendarTest, KnownTimesBothWays) {
   for (const KnownTime& k : KnownTimes) {
     SCOPED_TRACE(k.t);
-    const DosStamp dos = UnixToDos(k.t);
-    EXPECT_EQ(dos.DosDateTime, k.dosDateTime);
-    EXPECT_EQ(dos.YearsBefore1980, k.yearsBefore1980);
-    // The packed form alone loses the odd second.
-    EXPECT_EQ(DosToUnix(dos.DosDateTime, dos.YearsBefore1980), k.t & ~1u);
-    EXPECT_EQ(DayOfWeek(k.t), k.dayOfWeek);
-
     CalendarRecord record{};
     ASSERT_TRUE(UnixToCalendar(k.t, &record));
     ExpectMoment(record, k.moment);
@@ -94,12 +87,10 @@ TEST(CalendarTest, EveryUnixSecondNamesItsOwnCalendarSecondAndBack) {
       UnixToCalendar(t, &record);
       uint32_t back = 0;
       const bool converted = CalendarToUnix(&record, &back);
-      const DosStamp dos = UnixToDos(t);
       if (record.wYear != date.year || record.wMonth != date.month || record.wDay != date.day ||
           record.wHour > 23 || record.wMinute > 59 || record.wSecond > 59 ||
           record.wHour * 3600u + record.wMinute * 60u + record.wSecond != s ||
-          record.wDayOfWeek != (d + 4) % 7 || !converted || back != t ||
-          DosToUnix(dos.DosDateTime, dos.YearsBefore1980) != (t & ~1u)) {
+          record.wDayOfWeek != (d + 4) % 7 || !converted || back != t) {
         FAIL() << "t " << t << " gave " << record.wYear << "-" << record.wMonth << "-" << record.wDay << " "
                << record.wHour << ":" << record.wMinute << ":" << record.wSecond << " day " << record.wDayOfWeek
                << ", back " << back << (converted ? "" : " (refused)") << "; expected " << date.year << "-"
@@ -123,10 +114,19 @@ TEST(CalendarTest, RecordsThatNameNoSecondOfTheRangeAreRefused) {
       {2108, 1, 1, 0, 0, 0},  // the 7-bit year field wraps to 1980
       {2110, 3, 4, 5, 6, 7},
       {30827, 12, 31, 23, 59, 59},
+      {65535, 1, 1, 0, 0, 0},
       {2000, 0, 1, 0, 0, 0},
-      {2000, 13, 1, 0, 0, 0},
+      {2000, 13, 1, 0, 0, 0},  // 13 to 15 fit the packed month: no month length past December may be read
+      {2000, 14, 1, 0, 0, 0},
+      {2000, 15, 31, 23, 59, 59},
       {2000, 1, 0, 0, 0, 0},
       {2000, 1, 32, 0, 0, 0},
+      // Wider than the packed fields: these would read as month 0, day 1, hour 0, minute 0 and second 0.
+      {2000, 16, 1, 0, 0, 0},
+      {2000, 1, 33, 0, 0, 0},
+      {2000, 1, 1, 32, 0, 0},
+      {2000, 1, 1, 0, 64, 0},
+      {2000, 1, 1, 0, 0, 64},
       {2001, 2, 29, 0, 0, 0},
       {2100, 2, 29, 0, 0, 0},
       {2000, 4, 31, 0, 0, 0},
@@ -147,16 +147,6 @@ TEST(CalendarTest, RecordsThatNameNoSecondOfTheRangeAreRefused) {
   EXPECT_FALSE(CalendarToUnix(nullptr, &out));
   EXPECT_FALSE(CalendarToUnix(&valid, nullptr));
   EXPECT_FALSE(UnixToCalendar(0, nullptr));
-}
-
-TEST(CalendarTest, PackedArithmeticStaysModulo2To32AndInBounds) {
-  // 1969-12-31 23:59:58: two seconds before the start, as an unsigned value.
-  EXPECT_EQ(DosToUnix(0x019FBF7D, 11), 0xFFFFFFFEu);
-  // 1968-01-01 00:00:00 lies 731 days before it.
-  EXPECT_EQ(DosToUnix(0x00210000, 12), static_cast<uint32_t>(-731 * 86400));
-  // Month fields 13 to 15 name no month: they count as the end of the year, and no month length past December
-  // is read.
-  for (uint32_t month : {13u, 14u, 15u}) EXPECT_EQ(DosToUnix(month << 21 | 1 << 16, 0), 347155200u);  // 1981-01-01
 }
 
 }  // namespace

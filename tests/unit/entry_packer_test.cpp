@@ -6,6 +6,7 @@
 
 #include "builder_fixtures.h"
 #include "encoder_fixtures.h"
+#include "format/format.h"
 #include "package/archive_reader.h"
 #include "package/entry_packer.h"
 #include "package/source_file.h"
@@ -37,7 +38,7 @@ class EntryPackerTest : public ::testing::Test {
       InstallerWriter writer(ReadStub(Path("stub.exe")), Path("setup.exe"), InstallerSettings{});
       ThreadPool pool(threads);
       PackEntries(sources, options, pool, {}, writer);
-      writer.Append(Bytes(EndMarkerBytes, 0));
+      writer.Append(Bytes(EndMarkerSize, 0));
       writer.Commit();
     }
     const Bytes image = builder_test::ReadFile(Path("setup.exe"));

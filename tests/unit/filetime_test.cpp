@@ -5,16 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/platform.h"
 #include "test_support.h"
 #include "timestamps/filetime.h"
 
 namespace {
 
-constexpr uint64_t TicksPerSecond = 10000000;
-constexpr uint64_t SecondsFrom1601To1970 = 11644473600;
-
 uint64_t FileTimeOfUnix(int64_t seconds) {
-  return static_cast<uint64_t>(seconds + static_cast<int64_t>(SecondsFrom1601To1970)) * TicksPerSecond;
+  return (static_cast<uint64_t>(seconds) + FileTimeSecondsBefore1970) * FileTimeTicksPerSecond;
 }
 
 // Every day of the range, its first and last second and one that moves through the day.
@@ -29,7 +27,7 @@ TEST(FileTimeTest, EveryDayOfTheRangeConvertsBothWays) {
       uint32_t back = 0;
       // The fraction of a second is dropped on the way back.
       if (!UnixToFileTime(t, &fileTime) || fileTime != FileTimeOfUnix(t) ||
-          !FileTimeToUnix(fileTime + TicksPerSecond - 1, &back) || back != t)
+          !FileTimeToUnix(fileTime + FileTimeTicksPerSecond - 1, &back) || back != t)
         FAIL() << "t " << t << " gave " << fileTime << " and back " << back;
     }
   }

@@ -3,16 +3,16 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <optional>
 
 #include "date_counter.h"
+#include "platform/host/host_calendar.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
 namespace {
 
-constexpr uint64_t TicksPerSecond = 10000000;
-constexpr uint64_t TicksPerDay = 86400 * TicksPerSecond;
-constexpr int64_t SecondsFrom1601To1970 = 11644473600;
+constexpr uint64_t TicksPerDay = 86400 * FileTimeTicksPerSecond;
 
 struct FileTimeCase {
   uint64_t fileTime;
@@ -22,7 +22,7 @@ struct FileTimeCase {
 TEST(HostTimesTest, FileTimesToCalendarRecordsAndBack) {
   const FileTimeCase cases[] = {
       {0, {1601, 1, 1, 1, 0, 0, 0, 0}},
-      {116444736000000000, {1970, 1, 4, 1, 0, 0, 0, 0}},
+      {UnixEpochFileTime, {1970, 1, 4, 1, 0, 0, 0, 0}},
       {125963012967890000, {2000, 2, 2, 29, 12, 34, 56, 789}},
       {9223149887999990000u, {30827, 12, 5, 31, 23, 59, 59, 999}},
       {0x7FFFFFFFFFFFFFFF, {30828, 9, 4, 14, 2, 48, 5, 477}},
@@ -58,7 +58,7 @@ TEST(HostTimesTest, FileTimesToCalendarRecordsAndBack) {
 TEST(HostTimesTest, EveryDayOfNineCenturiesMatchesTheGregorianCalendar) {
   DateCounter date{1601, 1, 1};
   for (uint64_t day = 0; date.year <= 2500; ++day, date.Advance()) {
-    const uint64_t fileTime = day * TicksPerDay + (day % 86400) * TicksPerSecond;
+    const uint64_t fileTime = day * TicksPerDay + (day % 86400) * FileTimeTicksPerSecond;
     CalendarRecord record{};
     uint64_t back = 0;
     if (!FileTimeToCalendar(fileTime, &record) || record.wYear != date.year || record.wMonth != date.month ||
@@ -77,12 +77,43 @@ TEST(HostTimesTest, CalendarRecordsTheSystemRefuses) {
       {2000, 13, 0, 1, 0, 0, 0, 0},       {2000, 1, 0, 0, 0, 0, 0, 0},  {2000, 1, 0, 32, 0, 0, 0, 0},
       {2100, 2, 0, 29, 0, 0, 0, 0},       {2001, 4, 0, 31, 0, 0, 0, 0}, {2000, 1, 0, 1, 24, 0, 0, 0},
       {2000, 1, 0, 1, 0, 60, 0, 0},       {2000, 1, 0, 1, 0, 0, 60, 0}, {2000, 1, 0, 1, 0, 0, 0, 1000},
+      // A month or day of 257 would read as 1 if only its low byte counted.
+      {2000, 257, 0, 1, 0, 0, 0, 0},      {2000, 1, 0, 257, 0, 0, 0, 0},
   };
   for (const CalendarRecord& r : refused) {
     SCOPED_TRACE(testing::Message() << r.wYear << "-" << r.wMonth << "-" << r.wDay << " " << r.wHour << ":"
                                     << r.wMinute << ":" << r.wSecond << "." << r.wMilliseconds);
     uint64_t fileTime = 0;
     EXPECT_FALSE(CalendarToFileTime(&r, &fileTime));
+  }
+}
+
+// The calendar under the Win32 calls, also used by the builder: every field is checked whole, years to 32767.
+TEST(HostCalendarTest, RecordsAreCheckedWholeAndTheYearsRunFromOneTo32767) {
+  const struct {
+    CalendarRecord Record;
+    std::optional<int64_t> Seconds;
+  } cases[] = {
+      {{1970, 1, 0, 1, 0, 0, 0, 0}, 0},
+      {{2106, 2, 0, 7, 6, 28, 15, 0}, 4294967295},
+      {{1, 1, 0, 1, 0, 0, 0, 0}, -62135596800},
+      {{32767, 12, 0, 31, 23, 59, 59, 0}, 971890963199},
+      {{0, 1, 0, 1, 0, 0, 0, 0}, std::nullopt},
+      {{32768, 1, 0, 1, 0, 0, 0, 0}, std::nullopt},
+      {{65535, 1, 0, 1, 0, 0, 0, 0}, std::nullopt},  // -1 if it were kept in 16 signed bits
+      {{2000, 257, 0, 1, 0, 0, 0, 0}, std::nullopt},
+      {{2000, 1, 0, 257, 0, 0, 0, 0}, std::nullopt},
+      {{2000, 1, 0, 1, 0, 0, 60, 0}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Record.wYear);
+    EXPECT_EQ(os::UnixSecondsOfCalendar(c.Record), c.Seconds);
+    if (!c.Seconds) continue;
+    // And back, with the day of the week: 1970-01-01 was a Thursday.
+    CalendarRecord expected = c.Record;
+    expected.wDayOfWeek = static_cast<uint16_t>(((*c.Seconds / 86400 % 7 + 7) % 7 + 4) % 7);
+    const CalendarRecord back = os::CalendarOf(*c.Seconds);
+    EXPECT_EQ(std::memcmp(&back, &expected, sizeof back), 0) << back.wYear << "-" << back.wMonth << "-" << back.wDay;
   }
 }
 
@@ -99,9 +130,9 @@ TEST_F(HostFileTimesTest, OutputFileGetsAccessAndWriteTimesButNoCreationTime) {
   ASSERT_TRUE(CloseOutputFile(file));
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_atim.tv_sec, static_cast<int64_t>(access / TicksPerSecond) - SecondsFrom1601To1970);
+  EXPECT_EQ(info.st_atim.tv_sec, static_cast<int64_t>((access / FileTimeTicksPerSecond) - FileTimeSecondsBefore1970));
   EXPECT_EQ(info.st_atim.tv_nsec, 123456700);
-  EXPECT_EQ(info.st_mtim.tv_sec, static_cast<int64_t>(write / TicksPerSecond) - SecondsFrom1601To1970);
+  EXPECT_EQ(info.st_mtim.tv_sec, static_cast<int64_t>((write / FileTimeTicksPerSecond) - FileTimeSecondsBefore1970));
   EXPECT_EQ(info.st_mtim.tv_nsec, 765432100);
   uint64_t read = 0;
   ASSERT_EQ(ReadLastWriteTime(path.c_str(), &read), ExistingTime::Read);

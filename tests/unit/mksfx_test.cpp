@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 
 #include <sstream>
@@ -119,10 +120,12 @@ TEST_F(MksfxTest, InstallerIsStubWithEverySettingsFieldThenTheArchive) {
 
   const Bytes image = ReadFile(Path("out/setup.exe"));
   ASSERT_GT(image.size(), StubSize);
-  EXPECT_EQ(Bytes(image.begin(), image.begin() + 512), Bytes(Stub.begin(), Stub.begin() + 512));
-  EXPECT_EQ(Bytes(image.begin() + 1115, image.begin() + StubSize), Bytes(Stub.begin() + 1115, Stub.end()));
+  EXPECT_EQ(Bytes(image.begin(), image.begin() + SettingsBlockOffset),
+            Bytes(Stub.begin(), Stub.begin() + SettingsBlockOffset));
+  EXPECT_EQ(Bytes(image.begin() + SettingsBlockEnd, image.begin() + StubSize),
+            Bytes(Stub.begin() + SettingsBlockEnd, Stub.end()));
 
-  const uint8_t* block = &image[512];
+  const uint8_t* block = &image[SettingsBlockOffset];
   auto text = [&](size_t offset, size_t width) {
     EXPECT_EQ(block[offset + width - 1], 0) << "field at " << offset << " not terminated";
     return std::string(reinterpret_cast<const char*>(block + offset));
@@ -147,7 +150,8 @@ TEST_F(MksfxTest, InstallerIsStubWithEverySettingsFieldThenTheArchive) {
 TEST_F(MksfxTest, FlagsDefaultToZeroAndEmptyTextFields) {
   ASSERT_EQ(Build({Path("src/readme.txt")}).Status, 0);
   const Bytes image = ReadFile(Path("out/setup.exe"));
-  EXPECT_EQ(Bytes(image.begin() + 516, image.begin() + 1115), Bytes(599, 0));
+  // Every byte behind the archive offset is zero.
+  EXPECT_EQ(Bytes(image.begin() + SettingsBlockOffset + 4, image.begin() + SettingsBlockEnd), Bytes(SettingsBlockSize - 4, 0));
   // No check word: the first header starts right at the archive offset.
   EXPECT_EQ(ReadArchiveHeaders(ArchiveOf(Path("out/setup.exe"))).size(), 1u);
 }
@@ -328,7 +332,7 @@ TEST_F(MksfxTest, CheckWordIsTheXorOfEveryDataCrc) {
   for (const char* file : {"src/readme.txt", "src/docs/a.txt", "src/docs/b.txt", "src/docs/sub/c.bin"})
     expected ^= ReferenceCrc16(ReadFile(Path(file)));
   const Bytes image = ReadFile(Path("out/setup.exe"));
-  EXPECT_EQ(image[512 + 601] & 0x04, 0x04);
+  EXPECT_EQ(image[SettingsBlockOffset + offsetof(SettingsBlock, SettingsFlags)] & FlagCheckWord, FlagCheckWord);
   EXPECT_EQ(ReadU16(&image[StubSize]), expected);
   EXPECT_EQ(ReadArchiveHeaders(ArchiveOf(Path("out/setup.exe")), 2).size(), 9u);
 }
@@ -405,10 +409,10 @@ TEST_F(MksfxTest, AppendsAnExistingArchiveAsItIs) {
   if (!builder_test::ToolAvailable("jlha")) MISSING_PREREQUISITE("jlha is not installed");
   ASSERT_EQ(RunShell("cd " + Quote(Path("src")) + " && jlha c2q " + Quote(Path("jlha.lzh")) + " readme.txt docs >/dev/null"), 0);
   const Bytes made = ReadFile(Path("jlha.lzh"));
-  // The entries as jlha wrote them; its one-byte end marker becomes the installer's two.
+  // The entries as jlha wrote them; its one-byte end marker becomes the installer's own.
   ASSERT_EQ(made.back(), 0);
-  Bytes entries = made;
-  entries.push_back(0);
+  Bytes entries(made.begin(), made.end() - 1);
+  entries.insert(entries.end(), EndMarkerSize, 0);
 
   ASSERT_EQ(Build({"--archive", Path("jlha.lzh")}).Status, 0);
   EXPECT_EQ(ArchiveOf(Path("out/setup.exe")), entries);
@@ -676,9 +680,10 @@ TEST_F(MksfxTest, InstalledMksfxFindsTheInstalledStub) {
   // Beside the settings block, only the checksum differs: the installer's covers the whole file.
   const uint32_t checkSum = ParsePeImage(stub).CheckSumOffset();
   std::copy_n(installer.begin() + checkSum, 4, stub.begin() + checkSum);
-  EXPECT_EQ(Bytes(installer.begin(), installer.begin() + 512), Bytes(stub.begin(), stub.begin() + 512));
-  EXPECT_EQ(Bytes(installer.begin() + 1115, installer.begin() + static_cast<long>(stub.size())),
-            Bytes(stub.begin() + 1115, stub.end()));
+  EXPECT_EQ(Bytes(installer.begin(), installer.begin() + SettingsBlockOffset),
+            Bytes(stub.begin(), stub.begin() + SettingsBlockOffset));
+  EXPECT_EQ(Bytes(installer.begin() + SettingsBlockEnd, installer.begin() + static_cast<long>(stub.size())),
+            Bytes(stub.begin() + SettingsBlockEnd, stub.end()));
 }
 
 // A few runs of the real program: status, summary line and messages.

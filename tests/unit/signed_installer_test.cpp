@@ -17,8 +17,6 @@ using builder_test::RunShell;
 
 namespace {
 
-constexpr uint32_t SettingsEnd = SettingsBlockOffset + SettingsBlockSize;
-
 class SignedInstallerTest : public CoreTest {
  protected:
   void SetUp() override {
@@ -86,7 +84,7 @@ class SignedInstallerTest : public CoreTest {
       ASSERT_GT(after.size(), before.size());
       for (size_t i = 0; i < before.size(); ++i) {
         if (before[i] == after[i]) continue;
-        EXPECT_GE(i, SettingsEnd) << "byte " << i << " changed";
+        EXPECT_GE(i, SettingsBlockEnd) << "byte " << i << " changed";
         EXPECT_LT(i, stubLength) << "byte " << i << " changed";
       }
 

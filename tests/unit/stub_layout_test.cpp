@@ -49,13 +49,12 @@ Pe Locate(const Bytes& f) {
 
 // Returns the first way in which f breaks the layout the builder relies on, or "" when it holds.
 std::string LayoutViolation(const Bytes& f) {
-  const uint64_t settingsEnd = SettingsBlockOffset + SettingsBlockSize;
-  if (f.size() < settingsEnd || ReadU16(f.data()) != 0x5A4D) return "no DOS header";
+  if (f.size() < SettingsBlockEnd || ReadU16(f.data()) != 0x5A4D) return "no DOS header";
   const Pe pe = Locate(f);
-  if (pe.lfanew < settingsEnd) return "e_lfanew " + std::to_string(pe.lfanew) + " inside the settings block";
+  if (pe.lfanew < SettingsBlockEnd) return "e_lfanew " + std::to_string(pe.lfanew) + " inside the settings block";
   if (uint64_t{pe.lfanew} + 24 > f.size() || ReadU32(f.data() + pe.lfanew) != 0x4550) return "no PE header";
   const uint32_t codeStart = ReadU16(f.data() + 0x08) * 16u;
-  if (codeStart < settingsEnd) return "DOS code starts at " + std::to_string(codeStart);
+  if (codeStart < SettingsBlockEnd) return "DOS code starts at " + std::to_string(codeStart);
   for (uint32_t i = 64; i < codeStart; ++i)
     if (f[i] != 0) return "byte " + std::to_string(i) + " of the DOS header area is not zero";
 
