@@ -45,15 +45,6 @@ os::FileStatus StatusOfRegularFile(const std::string& path) {
 
 Bytes ReadWholeFile(const std::string& path) { return ReadWholeFile(path, StatusOfRegularFile(path).Size); }
 
-// The installer takes an entry's attributes from the header's byte and its three times, to the second, from the
-// header's time stamp; the 0x40 and 0x41 extended headers would only repeat them, 32 bytes an entry. (POSIX keeps
-// no creation time, and the access time changes whenever a file is read: the modification time stands for all.)
-LzhEntry Lean(LzhEntry entry) {
-  entry.AttributesExtension.reset();
-  entry.WindowsTimes.reset();
-  return entry;
-}
-
 // SOURCE_DATE_EPOCH limits the times taken from files, as reproducible builds expect of archivers (tar's
 // --clamp-mtime does the same): files made during a build get its time, older files keep theirs.
 uint32_t Clamped(uint32_t seconds, const std::optional<uint32_t>& epoch) {
@@ -68,9 +59,9 @@ void ClampTimes(std::vector<SourceItem>& items, const std::optional<uint32_t>& e
 
 PackSource SourceFor(const SourceItem& item) {
   PackSource source;
-  source.Entry = Lean(item.IsDirectory
-                          ? MakeDirectoryEntry(item.DirName, item.ModifiedSeconds, item.Attributes)
-                          : MakeFileEntry(item.DirName, item.FileName, {}, item.ModifiedSeconds, item.Attributes));
+  source.Entry = item.IsDirectory
+                     ? MakeDirectoryEntry(item.DirName, item.ModifiedSeconds, item.Attributes)
+                     : MakeFileEntry(item.DirName, item.FileName, {}, item.ModifiedSeconds, item.Attributes);
   if (!item.IsDirectory) source.Path = item.SourcePath;
   source.Size = item.Size;
   return source;
@@ -79,7 +70,7 @@ PackSource SourceFor(const SourceItem& item) {
 PackSource SourceFor(LzhEntry entry) {
   PackSource source;
   source.Size = entry.Data.size();
-  source.Entry = Lean(std::move(entry));
+  source.Entry = std::move(entry);
   return source;
 }
 
