@@ -217,13 +217,14 @@ BuildSummary AppendNewArchive(const BuildRequest& request, const std::vector<Pac
                               InstallerWriter& writer) {
   uint64_t dataBytes = 0;
   for (const PackSource& source : sources) dataBytes += source.Size;
-  if (request.CheckWord) writer.Append(Bytes(CheckWordSize, 0));  // patched once every data CRC is known
+  std::optional<uint64_t> checkWordAt;
+  if (request.CheckWord) checkWordAt = writer.Reserve(CheckWordSize);  // filled once every data CRC is known
   ThreadPool pool(request.Threads);
   ProgressMeter meter(request.Progress, sources.size(), dataBytes);
   const PackedEntries packed = PackEntries(sources, PackOptions{request.Encoder}, pool,
                                            [&meter](const PackProgress& progress) { meter.Show(progress); }, writer);
   writer.Append(EndMarker);
-  if (request.CheckWord) writer.PatchArchive(0, CheckWordBytes(packed.CheckWord));
+  if (checkWordAt) writer.Fill(*checkWordAt, CheckWordBytes(packed.CheckWord));
   BuildSummary summary;
   summary.Entries = packed.Entries;
   summary.CheckWord = packed.CheckWord;

@@ -1,5 +1,5 @@
 // Streams the entries of a new archive into the installer in their order: each file read in pieces and compressed
-// on the pool while later ones are read, its header written first and completed once its data is known.
+// on the pool while later ones are read, its header's place reserved first and filled once its data is known.
 #include "package/entry_packer.h"
 
 #include <atomic>
@@ -111,18 +111,17 @@ class Packer {
     Writer.Append(data, size);
   }
 
-  // Writes the header with the data's facts still open; returns where it starts.
-  uint64_t WriteHeaderFirst(const PackSource& source) {
-    const uint64_t at = ArchivePosition();
-    const Bytes header = EncodeHeader(source.Entry, DataFacts{});
-    Append(header.data(), header.size(), source);
-    return at;
+  // Reserves the header's place while the data's facts are still open; returns where it starts.
+  uint64_t ReserveHeader(const PackSource& source) {
+    const size_t size = EncodeHeader(source.Entry, DataFacts{}).size();
+    CheckInstallerSize(Writer, size, NameOf(source.Entry));
+    return Writer.Reserve(size);
   }
 
   void CompleteHeader(const PackSource& source, uint64_t at, bool packed, const DataFacts& facts) {
     LzhEntry entry = source.Entry;
     entry.MethodId = MethodIdFor(Options.Encoder, packed);
-    Writer.PatchArchive(at, EncodeHeader(entry, facts));
+    Writer.Fill(at, EncodeHeader(entry, facts));
   }
 
   Written WriteDirectory(const PackSource& source) {
@@ -131,18 +130,14 @@ class Packer {
     return {0, 0};
   }
 
-  // Copies the source's bytes as they are to the data at dataAt, over the overlap bytes already written there
-  // and on behind them; returns their crc. expectedCrc is that of an earlier reading, which this one must match.
-  uint16_t CopyData(const PackSource& source, uint64_t dataAt, uint64_t overlap, std::optional<uint16_t> expectedCrc) {
+  // Appends the source's bytes as they are; returns their crc. expectedCrc is that of an earlier reading, which
+  // this one must match.
+  uint16_t CopyData(const PackSource& source, std::optional<uint16_t> expectedCrc) {
     SourceReader reader(source);
     uint16_t crc = 0;
-    uint64_t done = 0;
     for (std::span<const uint8_t> piece = reader.Next(StoredPiece); !piece.empty(); piece = reader.Next(StoredPiece)) {
       crc = UpdateCrc(crc, piece);
-      const size_t over = static_cast<size_t>(std::min<uint64_t>(piece.size(), overlap > done ? overlap - done : 0));
-      if (over > 0) Writer.PatchArchive(dataAt + done, Bytes(piece.begin(), piece.begin() + over));
-      Append(piece.data() + over, piece.size() - over, source);
-      done += piece.size();
+      Append(piece.data(), piece.size(), source);
       if (!expectedCrc) BytesDone += piece.size();
     }
     if (expectedCrc && crc != *expectedCrc) throw std::runtime_error(source.Path + ": the file changed while it was read");
@@ -152,8 +147,8 @@ class Packer {
   Written WriteStored(const PackSource& source) {
     // The stored size is known: an installer that cannot hold it is refused before gigabytes are copied.
     CheckInstallerSize(Writer, EncodeHeader(source.Entry, DataFacts{}).size() + source.Size, NameOf(source.Entry));
-    const uint64_t headerAt = WriteHeaderFirst(source);
-    const uint16_t crc = CopyData(source, ArchivePosition(), 0, std::nullopt);
+    const uint64_t headerAt = ReserveHeader(source);
+    const uint16_t crc = CopyData(source, std::nullopt);
     const auto size = static_cast<uint32_t>(source.Size);
     CompleteHeader(source, headerAt, false, {size, size, crc});
     return {crc, source.Size};
@@ -165,8 +160,9 @@ class Packer {
       if (!ReadPiece()) throw std::logic_error("an entry that compresses was not read");
     InFlight& flight = *Flying.front();
     if (flight.Index != index) throw std::logic_error("entries read out of order");
-    const uint64_t headerAt = WriteHeaderFirst(source);
+    const uint64_t headerAt = ReserveHeader(source);
     const uint64_t dataAt = ArchivePosition();
+    const InstallerWriter::Mark dataMark = Writer.MarkHere();
     // Joined chunks rarely end on a byte: the open bits wait in tail for the next chunk.
     BitString tail;
     uint64_t bits = 0;
@@ -185,7 +181,7 @@ class Packer {
       Recount(heldBefore, compression);
       if (!shrinks) continue;
       bits += chunk.Bits.Bits;
-      // Stored as soon as the stream is known to be no smaller: what was written of it is then overwritten.
+      // Stored as soon as the stream is known to be no smaller: what was written of it is then written over.
       if (!Shrinks(bits, source.Size)) {
         shrinks = false;
         continue;
@@ -200,7 +196,8 @@ class Packer {
     Flying.pop_front();
     const auto size = static_cast<uint32_t>(source.Size);
     if (!shrinks) {
-      CopyData(source, dataAt, ArchivePosition() - dataAt, crc);
+      Writer.RewindTo(dataMark);
+      CopyData(source, crc);
       CompleteHeader(source, headerAt, false, {size, size, crc});
       return {crc, source.Size};
     }

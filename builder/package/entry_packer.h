@@ -1,5 +1,5 @@
 // Streams the entries of a new archive into the installer in their order: each file read in pieces and compressed
-// on the pool while later ones are read, its header written first and completed once its data is known.
+// on the pool while later ones are read, its header's place reserved first and filled once its data is known.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "package/archive_reader.h"
 #include "package/entry_packer.h"
 #include "package/source_file.h"
+#include "pe_fixture.h"
 
 namespace {
 
@@ -66,6 +67,31 @@ TEST_F(EntryPackerTest, FileThatStopsShrinkingPartWayIsStoredOverWhatWasWritten)
   EXPECT_EQ(entries[1].Offset, dataAt + random.size());
   EXPECT_EQ(entries[1].MethodId, "-lh7-");
   EXPECT_EQ(entries[1].DataCrc, builder_test::ReferenceCrc16(text));
+}
+
+TEST_F(EntryPackerTest, ChecksumSummedWhileWritingIsThatOfTheFinishedFile) {
+  // Reserved bytes filled later (the check word, each header) and a stream written over by its stored bytes: the sum
+  // kept while writing must be that of the file as it ends up.
+  builder_test::WriteFile(Path("pe-stub.exe"), pe_fixture::ImageWith({}));
+  const std::vector<PackSource> sources = {FileSource("random.bin", encoder_test::RandomBytes(3 * SmallChunk + 5000, 23)),
+                                           FileSource("text.txt", encoder_test::TextLike(50000, 24))};
+  PackOptions options;
+  options.Encoder.ChunkSize = SmallChunk;
+  {
+    InstallerWriter writer(ReadStub(Path("pe-stub.exe")), Path("setup.exe"), InstallerSettings{});
+    const uint64_t checkWordAt = writer.Reserve(2);
+    ThreadPool pool(2);
+    const PackedEntries packed = PackEntries(sources, options, pool, {}, writer);
+    writer.Fill(checkWordAt, Bytes{static_cast<uint8_t>(packed.CheckWord), static_cast<uint8_t>(packed.CheckWord >> 8)});
+    writer.Append(Bytes(EndMarkerBytes, 0));
+    writer.Commit();
+  }
+  const Bytes image = builder_test::ReadFile(Path("setup.exe"));
+  const uint32_t field = ParsePeImage(image).CheckSumOffset();
+  PeChecksum readBack(field);
+  readBack.Add(image);
+  EXPECT_EQ(ReadU32(image.data() + field), readBack.Value());
+  EXPECT_EQ(ReadArchiveHeaders(image, ReadU32(image.data() + SettingsBlockOffset) + 2u).at(0).MethodId, "-lh0-");
 }
 
 TEST_F(EntryPackerTest, SameArchiveWhateverTheReadAheadAndTheThreads) {
