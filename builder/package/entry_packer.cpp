@@ -2,6 +2,7 @@
 // on the pool while later ones are read, its header's place reserved first and filled once its data is known.
 #include "package/entry_packer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -58,6 +59,24 @@ class SourceReader {
   size_t Given = 0;
 };
 
+bool IsInstallersOwn(const PackSource& source) {
+  const std::string name = NameOf(source.Entry);
+  return name == "!" || name == "$";
+}
+
+// A solid installer decodes only with its own entries, the "$" script and the "!" question, ahead of every other.
+// Its scan pass decodes those two and passes over all else; its extract pass passes over those two and decodes all
+// else; and it never clears its window, not between entries nor between the passes. So the scan leaves in the
+// window what the "$" and "!" entries wrote, and the extract pass's first file finds it there, as the encoder,
+// which primes each entry with the window as all entries before left it, expects. An own entry behind a file would
+// be decoded in the scan against a window without that file's bytes, and every file behind it would miss the own
+// entry's bytes in the extract pass.
+void CheckOwnEntriesFirst(const std::vector<PackSource>& sources) {
+  const auto firstOther = std::find_if_not(sources.begin(), sources.end(), IsInstallersOwn);
+  if (std::any_of(firstOther, sources.end(), IsInstallersOwn))
+    throw std::logic_error("a solid installer's \"$\" and \"!\" entries must come before all others");
+}
+
 // An entry read, or being read, into its compression, and not yet written.
 struct InFlight {
   size_t Index;
@@ -72,6 +91,7 @@ class Packer {
       : Sources(sources), Options(options), Pool(pool), Progress(progress), Writer(writer) {}
 
   PackedEntries Run() {
+    if (Options.Encoder.Solid) CheckOwnEntriesFirst(Sources);
     PackedEntries packed;
     for (size_t i = 0; i < Sources.size(); ++i) {
       const PackSource& source = Sources[i];

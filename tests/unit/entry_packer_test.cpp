@@ -113,6 +113,21 @@ TEST_F(EntryPackerTest, SameArchiveWhateverTheReadAheadAndTheThreads) {
   }
 }
 
+TEST_F(EntryPackerTest, SolidArchiveTakesTheInstallersOwnEntriesOnlyInFront) {
+  PackSource question;
+  question.Entry = MakeFileEntry("", "!", Bytes{'G', 'o', '?'});
+  question.Size = question.Entry.Data.size();
+  PackSource nested = question;  // "sub/!" is a file like any other
+  nested.Entry.DirName = "sub\xFF";
+  const PackSource file = FileSource("a.txt", encoder_test::TextLike(1000, 25));
+  PackOptions options;
+  options.Encoder.Solid = true;
+  EXPECT_NO_THROW(Pack({question, file, nested}, options, 1));
+  EXPECT_THROW(Pack({file, question}, options, 1), std::logic_error);
+  options.Encoder.Solid = false;
+  EXPECT_NO_THROW(Pack({file, question}, options, 1));
+}
+
 TEST_F(EntryPackerTest, SourceFileNoticesAFileThatChangedSinceTheScan) {
   builder_test::WriteFile(Path("file"), Bytes(1000, 'x'));
   Bytes piece;
