@@ -46,15 +46,6 @@ os::FileStatus StatusOfRegularFile(const std::string& path) {
 
 Bytes ReadWholeFile(const std::string& path) { return ReadWholeFile(path, StatusOfRegularFile(path).Size); }
 
-// The installer takes an entry's attributes from the header's byte and its three times, to the second, from the
-// header's time stamp; the 0x40 and 0x41 extended headers would only repeat them, 32 bytes an entry. (POSIX keeps
-// no creation time, and the access time changes whenever a file is read: the modification time stands for all.)
-LzhEntry Lean(LzhEntry entry) {
-  entry.AttributesExtension.reset();
-  entry.WindowsTimes.reset();
-  return entry;
-}
-
 // SOURCE_DATE_EPOCH limits the times taken from files, as reproducible builds expect of archivers (tar's
 // --clamp-mtime does the same): files made during a build get its time, older files keep theirs.
 uint32_t Clamped(uint32_t seconds, const std::optional<uint32_t>& epoch) {
@@ -69,9 +60,9 @@ void ClampTimes(std::vector<SourceItem>& items, const std::optional<uint32_t>& e
 
 PackSource SourceFor(const SourceItem& item) {
   PackSource source;
-  source.Entry = Lean(item.IsDirectory
-                          ? MakeDirectoryEntry(item.DirName, item.ModifiedSeconds, item.Attributes)
-                          : MakeFileEntry(item.DirName, item.FileName, {}, item.ModifiedSeconds, item.Attributes));
+  source.Entry = item.IsDirectory
+                     ? MakeDirectoryEntry(item.DirName, item.ModifiedSeconds, item.Attributes)
+                     : MakeFileEntry(item.DirName, item.FileName, {}, item.ModifiedSeconds, item.Attributes);
   if (!item.IsDirectory) source.Path = item.SourcePath;
   source.Size = item.Size;
   return source;
@@ -80,7 +71,7 @@ PackSource SourceFor(const SourceItem& item) {
 PackSource SourceFor(LzhEntry entry) {
   PackSource source;
   source.Size = entry.Data.size();
-  source.Entry = Lean(std::move(entry));
+  source.Entry = std::move(entry);
   return source;
 }
 
@@ -227,13 +218,14 @@ BuildSummary AppendNewArchive(const BuildRequest& request, const std::vector<Pac
                               InstallerWriter& writer) {
   uint64_t dataBytes = 0;
   for (const PackSource& source : sources) dataBytes += source.Size;
-  if (request.CheckWord) writer.Append(Bytes(CheckWordSize, 0));  // patched once every data CRC is known
+  std::optional<uint64_t> checkWordAt;
+  if (request.CheckWord) checkWordAt = writer.Reserve(CheckWordSize);  // filled once every data CRC is known
   ThreadPool pool(request.Threads);
   ProgressMeter meter(request.Progress, sources.size(), dataBytes);
   const PackedEntries packed = PackEntries(sources, PackOptions{request.Encoder}, pool,
                                            [&meter](const PackProgress& progress) { meter.Show(progress); }, writer);
   writer.Append(EndMarker);
-  if (request.CheckWord) writer.PatchArchive(0, CheckWordBytes(packed.CheckWord));
+  if (checkWordAt) writer.Fill(*checkWordAt, CheckWordBytes(packed.CheckWord));
   BuildSummary summary;
   summary.Entries = packed.Entries;
   summary.CheckWord = packed.CheckWord;

@@ -85,12 +85,17 @@ PeImage ParsePeImage(std::span<const uint8_t> file) {
   return image;
 }
 
+void PeChecksum::Count(uint64_t at, uint8_t byte) {
+  if (at >= FieldOffset && at < FieldOffset + 4) return;
+  Sum += (at & 1) != 0 ? uint64_t{byte} << 8 : byte;
+}
+
 void PeChecksum::Add(std::span<const uint8_t> data) {
-  for (const uint8_t byte : data) {
-    const uint64_t at = Length++;
-    if (at >= FieldOffset && at < FieldOffset + 4) continue;
-    Sum += (at & 1) != 0 ? uint64_t{byte} << 8 : byte;
-  }
+  for (const uint8_t byte : data) Count(Length++, byte);
+}
+
+void PeChecksum::Fill(uint64_t offset, std::span<const uint8_t> data) {
+  for (const uint8_t byte : data) Count(offset++, byte);
 }
 
 // Adding every word first and folding the carries afterwards gives the same sum as folding after each addition.

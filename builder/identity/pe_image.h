@@ -58,10 +58,16 @@ PeImage ParsePeImage(std::span<const uint8_t> file);
 class PeChecksum {
  public:
   explicit PeChecksum(uint64_t checkSumOffset) : FieldOffset(checkSumOffset) {}
+  // Counts data that follows what was counted so far.
   void Add(std::span<const uint8_t> data);
+  // Counts data that stands at offset in place of bytes counted as zeros, such as a field written once its value
+  // is known.
+  void Fill(uint64_t offset, std::span<const uint8_t> data);
   uint32_t Value() const;
 
  private:
+  void Count(uint64_t at, uint8_t byte);
+
   uint64_t FieldOffset;
   uint64_t Length = 0;
   uint64_t Sum = 0;

@@ -1,7 +1,8 @@
 // Streams the entries of a new archive into the installer in their order: each file read in pieces and compressed
-// on the pool while later ones are read, its header written first and completed once its data is known.
+// on the pool while later ones are read, its header's place reserved first and filled once its data is known.
 #include "package/entry_packer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -59,6 +60,24 @@ class SourceReader {
   size_t Given = 0;
 };
 
+bool IsInstallersOwn(const PackSource& source) {
+  const std::string name = NameOf(source.Entry);
+  return name == "!" || name == "$";
+}
+
+// A solid installer decodes only with its own entries, the "$" script and the "!" question, ahead of every other.
+// Its scan pass decodes those two and passes over all else; its extract pass passes over those two and decodes all
+// else; and it never clears its window, not between entries nor between the passes. So the scan leaves in the
+// window what the "$" and "!" entries wrote, and the extract pass's first file finds it there, as the encoder,
+// which primes each entry with the window as all entries before left it, expects. An own entry behind a file would
+// be decoded in the scan against a window without that file's bytes, and every file behind it would miss the own
+// entry's bytes in the extract pass.
+void CheckOwnEntriesFirst(const std::vector<PackSource>& sources) {
+  const auto firstOther = std::find_if_not(sources.begin(), sources.end(), IsInstallersOwn);
+  if (std::any_of(firstOther, sources.end(), IsInstallersOwn))
+    throw std::logic_error("a solid installer's \"$\" and \"!\" entries must come before all others");
+}
+
 // An entry read, or being read, into its compression, and not yet written.
 struct InFlight {
   size_t Index;
@@ -73,6 +92,7 @@ class Packer {
       : Sources(sources), Options(options), Pool(pool), Progress(progress), Writer(writer) {}
 
   PackedEntries Run() {
+    if (Options.Encoder.Solid) CheckOwnEntriesFirst(Sources);
     PackedEntries packed;
     for (size_t i = 0; i < Sources.size(); ++i) {
       const PackSource& source = Sources[i];
@@ -112,18 +132,17 @@ class Packer {
     Writer.Append(data, size);
   }
 
-  // Writes the header with the data's facts still open; returns where it starts.
-  uint64_t WriteHeaderFirst(const PackSource& source) {
-    const uint64_t at = ArchivePosition();
-    const Bytes header = EncodeHeader(source.Entry, DataFacts{});
-    Append(header.data(), header.size(), source);
-    return at;
+  // Reserves the header's place while the data's facts are still open; returns where it starts.
+  uint64_t ReserveHeader(const PackSource& source) {
+    const size_t size = EncodeHeader(source.Entry, DataFacts{}).size();
+    CheckInstallerSize(Writer, size, NameOf(source.Entry));
+    return Writer.Reserve(size);
   }
 
   void CompleteHeader(const PackSource& source, uint64_t at, bool packed, const DataFacts& facts) {
     LzhEntry entry = source.Entry;
     entry.MethodId = MethodIdFor(Options.Encoder, packed);
-    Writer.PatchArchive(at, EncodeHeader(entry, facts));
+    Writer.Fill(at, EncodeHeader(entry, facts));
   }
 
   Written WriteDirectory(const PackSource& source) {
@@ -132,18 +151,14 @@ class Packer {
     return {0, 0};
   }
 
-  // Copies the source's bytes as they are to the data at dataAt, over the overlap bytes already written there
-  // and on behind them; returns their crc. expectedCrc is that of an earlier reading, which this one must match.
-  uint16_t CopyData(const PackSource& source, uint64_t dataAt, uint64_t overlap, std::optional<uint16_t> expectedCrc) {
+  // Appends the source's bytes as they are; returns their crc. expectedCrc is that of an earlier reading, which
+  // this one must match.
+  uint16_t CopyData(const PackSource& source, std::optional<uint16_t> expectedCrc) {
     SourceReader reader(source);
     uint16_t crc = 0;
-    uint64_t done = 0;
     for (std::span<const uint8_t> piece = reader.Next(StoredPiece); !piece.empty(); piece = reader.Next(StoredPiece)) {
       crc = UpdateCrc(crc, piece);
-      const size_t over = static_cast<size_t>(std::min<uint64_t>(piece.size(), overlap > done ? overlap - done : 0));
-      if (over > 0) Writer.PatchArchive(dataAt + done, Bytes(piece.begin(), piece.begin() + over));
-      Append(piece.data() + over, piece.size() - over, source);
-      done += piece.size();
+      Append(piece.data(), piece.size(), source);
       if (!expectedCrc) BytesDone += piece.size();
     }
     if (expectedCrc && crc != *expectedCrc) throw std::runtime_error(source.Path + ": the file changed while it was read");
@@ -153,8 +168,8 @@ class Packer {
   Written WriteStored(const PackSource& source) {
     // The stored size is known: an installer that cannot hold it is refused before gigabytes are copied.
     CheckInstallerSize(Writer, EncodeHeader(source.Entry, DataFacts{}).size() + source.Size, NameOf(source.Entry));
-    const uint64_t headerAt = WriteHeaderFirst(source);
-    const uint16_t crc = CopyData(source, ArchivePosition(), 0, std::nullopt);
+    const uint64_t headerAt = ReserveHeader(source);
+    const uint16_t crc = CopyData(source, std::nullopt);
     const auto size = static_cast<uint32_t>(source.Size);
     CompleteHeader(source, headerAt, false, {size, size, crc});
     return {crc, source.Size};
@@ -166,8 +181,9 @@ class Packer {
       if (!ReadPiece()) throw std::logic_error("an entry that compresses was not read");
     InFlight& flight = *Flying.front();
     if (flight.Index != index) throw std::logic_error("entries read out of order");
-    const uint64_t headerAt = WriteHeaderFirst(source);
+    const uint64_t headerAt = ReserveHeader(source);
     const uint64_t dataAt = ArchivePosition();
+    const InstallerWriter::Mark dataMark = Writer.MarkHere();
     // Joined chunks rarely end on a byte: the open bits wait in tail for the next chunk.
     BitString tail;
     uint64_t bits = 0;
@@ -186,7 +202,7 @@ class Packer {
       Recount(heldBefore, compression);
       if (!shrinks) continue;
       bits += chunk.Bits.Bits;
-      // Stored as soon as the stream is known to be no smaller: what was written of it is then overwritten.
+      // Stored as soon as the stream is known to be no smaller: what was written of it is then written over.
       if (!Shrinks(bits, source.Size)) {
         shrinks = false;
         continue;
@@ -201,7 +217,8 @@ class Packer {
     Flying.pop_front();
     const auto size = static_cast<uint32_t>(source.Size);
     if (!shrinks) {
-      CopyData(source, dataAt, ArchivePosition() - dataAt, crc);
+      Writer.RewindTo(dataMark);
+      CopyData(source, crc);
       CompleteHeader(source, headerAt, false, {size, size, crc});
       return {crc, source.Size};
     }

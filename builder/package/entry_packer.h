@@ -1,5 +1,5 @@
 // Streams the entries of a new archive into the installer in their order: each file read in pieces and compressed
-// on the pool while later ones are read, its header written first and completed once its data is known.
+// on the pool while later ones are read, its header's place reserved first and filled once its data is known.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -47,8 +47,9 @@ inline constexpr uint64_t MaxInstallerSize = INT32_MAX;
 void CheckInstallerSize(const InstallerWriter& writer, uint64_t more, const std::string& what);
 
 // Appends each source's header and data to writer in order. File entries are compressed with options.Encoder,
-// and stored when that does not make them smaller; input is read ahead while no more than about
-// options.ReadAhead bytes wait, so memory stays bounded whatever the sizes. Throws std::runtime_error naming a
-// file that cannot be read or changed while it was read, or an installer that would grow too large.
+// and stored when that does not make them smaller; input is read ahead while no more than about options.ReadAhead
+// bytes wait, so memory stays bounded whatever the sizes. Throws std::runtime_error naming a file that cannot be
+// read or changed while it was read, or an installer that would grow too large; std::logic_error for a solid
+// archive whose "$" or "!" entry comes behind another entry.
 PackedEntries PackEntries(const std::vector<PackSource>& sources, const PackOptions& options, ThreadPool& pool,
                           const PackProgressCallback& progress, InstallerWriter& writer);

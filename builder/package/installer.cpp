@@ -6,7 +6,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "identity/pe_image.h"
 #include "platform/host/host_files.h"
 #include "platform/host/readable_file.h"
 
@@ -16,7 +15,6 @@ constexpr size_t TitleMax = sizeof(SettingsBlock::TitleField) - 1;
 constexpr size_t InstallTitleMax = sizeof(SettingsBlock::InstallTitleField) - 1;
 constexpr size_t InstallDirMax = sizeof(SettingsBlock::InstallDir) - 1;
 constexpr size_t CommandMax = sizeof(SettingsBlock::Command) - 1;
-constexpr size_t CopyChunk = 1 << 16;
 
 // Names the system's reason, so call it right after the failing call.
 [[noreturn]] void FailOn(const std::string& path, const std::string& what) {
@@ -95,6 +93,7 @@ InstallerWriter::InstallerWriter(const Bytes& stub, const std::string& outputPat
   const Bytes block = EncodeSettingsBlock(MakeSettingsBlock(settings, static_cast<int32_t>(StubLength)));
   try {
     CheckSumOffset = ParsePeImage(stub).CheckSumOffset();
+    Sum.emplace(*CheckSumOffset);
   } catch (const std::runtime_error&) {
     // Not every stub is a PE image the builder can read; such a one keeps its bytes as they are.
   }
@@ -103,10 +102,9 @@ InstallerWriter::InstallerWriter(const Bytes& stub, const std::string& outputPat
   if (!IsOpenFile(File)) FailOn(outputPath, "cannot create a temporary file beside it");
   Cleanup = std::make_unique<InterruptCleanup>(TempPath);
   try {
-    WriteAll(File, stub.data(), SettingsBlockOffset, outputPath, TempPath);
-    WriteAll(File, block.data(), block.size(), outputPath, TempPath);
-    WriteAll(File, stub.data() + SettingsBlockEnd, stub.size() - SettingsBlockEnd, outputPath, TempPath);
-    Written = StubLength;
+    Put(stub.data(), SettingsBlockOffset);
+    Put(block.data(), block.size());
+    Put(stub.data() + SettingsBlockEnd, stub.size() - SettingsBlockEnd);
   } catch (...) {
     os::Close(File);
     File = NoFile;
@@ -120,33 +118,46 @@ InstallerWriter::~InstallerWriter() {
   if (!Committed) os::RemoveFile(TempPath);
 }
 
-void InstallerWriter::Append(const uint8_t* data, size_t length) {
+void InstallerWriter::Put(const uint8_t* data, size_t length) {
   WriteAll(File, data, length, OutputPath, TempPath);
+  if (Sum) Sum->Add({data, length});
   Written += length;
+  Extent = std::max(Extent, Written);
 }
 
-void InstallerWriter::PatchArchive(uint64_t archivePosition, const Bytes& data) {
+void InstallerWriter::Append(const uint8_t* data, size_t length) { Put(data, length); }
+
+uint64_t InstallerWriter::Reserve(size_t size) {
+  const uint64_t at = Written - StubLength;
+  const Bytes zeros(size, 0);
+  Put(zeros.data(), zeros.size());
+  return at;
+}
+
+void InstallerWriter::Fill(uint64_t archivePosition, const Bytes& data) {
   const uint64_t at = StubLength + archivePosition;
-  if (at + data.size() > Written) throw std::logic_error("patch beyond what was written");
+  if (at + data.size() > Written) throw std::logic_error("fill beyond what was written");
   if (!os::WriteAt(File, data.data(), data.size(), at)) FailOn(OutputPath, "cannot write " + TempPath);
+  if (Sum) Sum->Fill(at, data);
+  ++Fills;
 }
 
-void InstallerWriter::WriteCheckSum(uint32_t offset) {
-  PeChecksum sum(offset);
-  Bytes chunk(CopyChunk);
-  for (uint64_t at = 0; at < Written;) {
-    const int64_t got = os::ReadAt(File, chunk.data(), std::min<uint64_t>(chunk.size(), Written - at), at);
-    if (got <= 0) FailOn(OutputPath, "cannot read back " + TempPath);
-    sum.Add({chunk.data(), static_cast<size_t>(got)});
-    at += static_cast<uint64_t>(got);
-  }
-  uint8_t value[4];
-  WriteU32(value, sum.Value());
-  if (!os::WriteAt(File, value, sizeof value, offset)) FailOn(OutputPath, "cannot write " + TempPath);
+void InstallerWriter::RewindTo(const Mark& mark) {
+  // A fill behind the mark would be lost from the checksum restored with it.
+  if (mark.Fills != Fills || mark.Size > Written) throw std::logic_error("rewind past a fill or forward");
+  if (os::Seek(File, static_cast<int64_t>(mark.Size), SeekOrigin::Start) == -1)
+    FailOn(OutputPath, "cannot seek in " + TempPath);
+  Written = mark.Size;
+  Sum = mark.Sum;
 }
 
 void InstallerWriter::Commit() {
-  if (CheckSumOffset) WriteCheckSum(*CheckSumOffset);
+  if (Extent > Written) throw std::logic_error("a rewind left bytes behind the installer's end");
+  if (CheckSumOffset) {
+    uint8_t value[4];
+    WriteU32(value, Sum->Value());
+    if (!os::WriteAt(File, value, sizeof value, *CheckSumOffset)) FailOn(OutputPath, "cannot write " + TempPath);
+  }
   if (!os::Flush(File)) FailOn(OutputPath, "cannot flush " + TempPath);
   const FileHandle file = File;
   File = NoFile;

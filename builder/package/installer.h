@@ -6,8 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "format/format.h"
 #include "encoder/bytes.h"
+#include "format/format.h"
+#include "identity/pe_image.h"
 #include "platform/host/interrupt_cleanup.h"
 #include "platform/platform.h"
 
@@ -46,12 +47,28 @@ class InstallerWriter {
 
   void Append(const uint8_t* data, size_t length);
   void Append(const Bytes& data) { Append(data.data(), data.size()); }
-  // Overwrites bytes already written, counted from the archive's start (for the check word known only at the end).
-  void PatchArchive(uint64_t archivePosition, const Bytes& data);
+  // Appends size zero bytes, to be filled once their value is known (a header, the check word); returns their
+  // position from the archive's start.
+  uint64_t Reserve(size_t size);
+  // Fills bytes that Reserve left zero, each once; archivePosition counts from the archive's start.
+  void Fill(uint64_t archivePosition, const Bytes& data);
+
+  // A place in the installer that writing can return to.
+  struct Mark {
+    uint64_t Size;
+    std::optional<PeChecksum> Sum;
+    uint64_t Fills;
+  };
+  Mark MarkHere() const { return {Written, Sum, Fills}; }
+  // Drops what was appended behind mark; what is appended next takes its place and must cover it, for the file is
+  // not cut short. Nothing may have been filled since mark.
+  void RewindTo(const Mark& mark);
+
   const std::string& Output() const { return OutputPath; }
   uint64_t ArchiveOffset() const { return StubLength; }
   uint64_t Size() const { return Written; }
-  // Sets the checksum of a PE stub's optional header over the whole installer, then puts it in place.
+  // Puts the checksum of a PE stub's optional header, summed over the whole installer as it was written, in place,
+  // then the installer in place of the output.
   void Commit();
 
  private:
@@ -61,8 +78,11 @@ class InstallerWriter {
   std::unique_ptr<InterruptCleanup> Cleanup;
   uint64_t StubLength = 0;
   uint64_t Written = 0;
+  uint64_t Extent = 0;  // the most ever written, which a rewind leaves behind
+  uint64_t Fills = 0;
   std::optional<uint32_t> CheckSumOffset;  // none when the stub is no PE image
+  std::optional<PeChecksum> Sum;           // of every byte written, with it
   bool Committed = false;
 
-  void WriteCheckSum(uint32_t offset);
+  void Put(const uint8_t* data, size_t length);
 };

@@ -6,7 +6,6 @@
 
 #include "format/crc16.h"
 #include "format/format.h"
-#include "platform/host/file_time_units.h"
 
 namespace {
 
@@ -15,48 +14,18 @@ constexpr size_t CrcDataSize = 2;
 // The header CRC comes first in the chain: its data follows the first size field and the type byte.
 constexpr size_t HeaderCrcAt = FirstExtendedSizeOffset + ExtendedOverhead;
 
-void AppendU16(Bytes& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void AppendU64(Bytes& out, uint64_t value) {
-  for (int shift = 0; shift < 64; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-// One extended header's type and data; its size field is written by the chain builder.
-struct Extension {
-  uint8_t Type;
-  Bytes Data;
-};
-
-std::vector<Extension> CollectExtensions(const LzhEntry& entry) {
-  std::vector<Extension> chain;
+// The extended headers in chain order; their size fields are written by the chain builder.
+std::vector<RawExtendedHeader> CollectExtensions(const LzhEntry& entry) {
+  std::vector<RawExtendedHeader> chain;
   // The CRC goes first so that readers find it before any name they might act on.
   chain.push_back({ExtHeaderCrc, Bytes(CrcDataSize, 0)});
   if (entry.FileName) chain.push_back({ExtFileName, Bytes(entry.FileName->begin(), entry.FileName->end())});
   if (entry.DirName) chain.push_back({ExtDirName, Bytes(entry.DirName->begin(), entry.DirName->end())});
-  if (entry.AttributesExtension) {
-    Bytes data;
-    AppendU16(data, *entry.AttributesExtension);
-    chain.push_back({ExtAttributes, data});
-  }
-  if (entry.WindowsTimes) {
-    Bytes data;
-    AppendU64(data, entry.WindowsTimes->Creation);
-    AppendU64(data, entry.WindowsTimes->LastWrite);
-    AppendU64(data, entry.WindowsTimes->LastAccess);
-    chain.push_back({ExtWindowsTimes, data});
-  }
-  for (const RawExtendedHeader& extra : entry.ExtraHeaders) chain.push_back({extra.Type, extra.Data});
+  chain.insert(chain.end(), entry.ExtraHeaders.begin(), entry.ExtraHeaders.end());
   return chain;
 }
 
 }  // namespace
-
-uint64_t UnixToFileTime(int64_t unixSeconds, uint32_t hundredNanoseconds) {
-  return os::FileTimeOf(unixSeconds, hundredNanoseconds).value();
-}
 
 uint16_t Crc16(const uint8_t* data, size_t length) {
   uint16_t crc = 0;
@@ -72,7 +41,7 @@ uint16_t Crc16(const uint8_t* data, size_t length) {
 
 Bytes EncodeHeader(const LzhEntry& entry, const DataFacts& facts) {
   if (entry.MethodId.size() != 5) throw std::invalid_argument("method id must be 5 bytes: " + entry.MethodId);
-  const std::vector<Extension> chain = CollectExtensions(entry);
+  const std::vector<RawExtendedHeader> chain = CollectExtensions(entry);
 
   Bytes header(FixedHeaderSize, 0);
   for (size_t i = 0; i < 5; ++i) header[MethodIdOffset + i] = static_cast<uint8_t>(entry.MethodId[i]);
@@ -86,7 +55,7 @@ Bytes EncodeHeader(const LzhEntry& entry, const DataFacts& facts) {
 
   // Each extended header's size sits in front of it and counts its type byte, its data and the next size field.
   size_t sizeField = FirstExtendedSizeOffset;
-  for (const Extension& extension : chain) {
+  for (const RawExtendedHeader& extension : chain) {
     const size_t size = ExtendedOverhead + extension.Data.size();
     if (size > MaxHeaderSize) throw std::invalid_argument("extended header over 65,535 bytes");
     WriteU16(&header[sizeField], static_cast<uint16_t>(size));
@@ -110,9 +79,6 @@ LzhEntry MakeFileEntry(const std::string& dirName, const std::string& fileName, 
   entry.Data = std::move(data);  // a file of gigabytes is not copied
   entry.TimeStamp = timeStamp;
   entry.Attributes = attributes;
-  entry.AttributesExtension = attributes;
-  const uint64_t fileTime = UnixToFileTime(timeStamp);
-  entry.WindowsTimes = WindowsFileTimes{fileTime, fileTime, fileTime};
   return entry;
 }
 

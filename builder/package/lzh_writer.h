@@ -8,13 +8,6 @@
 
 #include "encoder/bytes.h"
 
-// The three FILETIME values of the 0x41 extended header, in header order.
-struct WindowsFileTimes {
-  uint64_t Creation = 0;
-  uint64_t LastWrite = 0;
-  uint64_t LastAccess = 0;
-};
-
 struct RawExtendedHeader {
   uint8_t Type = 0;
   Bytes Data;
@@ -29,13 +22,8 @@ struct LzhEntry {
   uint32_t TimeStamp = 0;                   // UnixSeconds
   uint8_t Attributes = 0x20;
   uint8_t OsId = 'W';
-  std::optional<uint16_t> AttributesExtension;   // 0x40 header
-  std::optional<WindowsFileTimes> WindowsTimes;  // 0x41 header
-  std::vector<RawExtendedHeader> ExtraHeaders;   // appended to the chain after the standard ones
+  std::vector<RawExtendedHeader> ExtraHeaders;   // appended to the chain after the names
 };
-
-// Unix seconds from 1601 on (and a sub-second part in 100 ns units) to a FILETIME.
-uint64_t UnixToFileTime(int64_t unixSeconds, uint32_t hundredNanoseconds = 0);
 
 uint16_t Crc16(const uint8_t* data, size_t length);
 inline uint16_t Crc16(const Bytes& data) { return Crc16(data.data(), data.size()); }
@@ -52,7 +40,10 @@ struct DataFacts {
 // bytes, an extended header over 65,535 bytes).
 Bytes EncodeHeader(const LzhEntry& entry, const DataFacts& facts);
 
-// A sound entry of each kind, with 0x40 and 0x41 headers matching the header's time stamp and attributes.
+// A sound entry of each kind, lean: the installer takes an entry's attributes from the header's byte and its three
+// times, to the second, from the header's time stamp, so 0x40 and 0x41 extended headers would only repeat them, 32
+// bytes an entry. (POSIX keeps no creation time, and the access time changes whenever a file is read: the
+// modification time stands for all.)
 LzhEntry MakeFileEntry(const std::string& dirName, const std::string& fileName, Bytes data,
                        uint32_t timeStamp = 0, uint8_t attributes = 0x20);
 LzhEntry MakeDirectoryEntry(const std::string& dirName, uint32_t timeStamp = 0, uint8_t attributes = 0x10);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "format/format.h"
+#include "platform/host/file_time_units.h"
 
 namespace {
 
@@ -11,6 +12,35 @@ namespace {
 constexpr size_t CrcHeaderAt = 24;
 constexpr size_t CrcHeaderBytes = 5;  // with its size field
 constexpr size_t CrcAt = 27;
+
+constexpr int64_t FileTimeUnixEpochSeconds = 11644473600;  // 1601-01-01 to 1970-01-01
+constexpr uint64_t FileTimeTicksPerSecond = 10000000;
+
+void AppendU16(Bytes& out, uint16_t value) {
+  out.push_back(static_cast<uint8_t>(value));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void AppendU64(Bytes& out, uint64_t value) {
+  for (int shift = 0; shift < 64; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// The writer's entry, with the 0x40 and 0x41 headers in front of the other extra ones.
+LzhEntry WithWindowsExtensions(const TestEntry& entry) {
+  LzhEntry written = entry;
+  std::vector<RawExtendedHeader> windows;
+  if (entry.AttributesExtension) {
+    windows.push_back({ExtAttributes, {}});
+    AppendU16(windows.back().Data, *entry.AttributesExtension);
+  }
+  if (entry.WindowsTimes) {
+    windows.push_back({ExtWindowsTimes, {}});
+    for (uint64_t time : {entry.WindowsTimes->Creation, entry.WindowsTimes->LastWrite, entry.WindowsTimes->LastAccess})
+      AppendU64(windows.back().Data, time);
+  }
+  written.ExtraHeaders.insert(written.ExtraHeaders.begin(), windows.begin(), windows.end());
+  return written;
+}
 
 const Bytes& StoredData(const TestEntry& entry) { return entry.PackedData ? *entry.PackedData : entry.Data; }
 
@@ -23,6 +53,10 @@ void Reseal(Bytes& header, bool corrupt) {
 
 }  // namespace
 
+uint64_t UnixToFileTime(int64_t unixSeconds, uint32_t hundredNanoseconds) {
+  return os::FileTimeOf(unixSeconds, hundredNanoseconds).value();
+}
+
 uint16_t EntryDataCrc(const TestEntry& entry) { return entry.ForcedDataCrc ? *entry.ForcedDataCrc : Crc16(entry.Data); }
 
 Bytes EncodeHeader(const TestEntry& entry) {
@@ -32,7 +66,7 @@ Bytes EncodeHeader(const TestEntry& entry) {
   facts.CompressedSize = entry.ForcedCompressedSize.value_or(static_cast<uint32_t>(stored.size()));
   facts.UncompressedSize = entry.ForcedUncompressedSize.value_or(static_cast<uint32_t>(entry.Data.size()));
   facts.Crc = EntryDataCrc(entry);
-  Bytes header = EncodeHeader(entry, facts);
+  Bytes header = EncodeHeader(WithWindowsExtensions(entry), facts);
   if (entry.OmitHeaderCrc) {
     header.erase(header.begin() + CrcHeaderAt, header.begin() + CrcHeaderAt + CrcHeaderBytes);
     WriteU16(&header[HeaderSizeOffset], static_cast<uint16_t>(header.size()));

@@ -10,12 +10,24 @@
 #include "package/installer.h"
 #include "package/lzh_writer.h"
 
+// The three FILETIME values of the 0x41 extended header, in header order.
+struct WindowsFileTimes {
+  uint64_t Creation = 0;
+  uint64_t LastWrite = 0;
+  uint64_t LastAccess = 0;
+};
+
+// Unix seconds (and a sub-second part in 100 ns units) to a FILETIME.
+uint64_t UnixToFileTime(int64_t unixSeconds, uint32_t hundredNanoseconds = 0);
+
 // An entry as the writer takes it, with what only tests need. The defaults make a sound entry; the knobs at the
 // end break it.
 struct TestEntry : LzhEntry {
   TestEntry() = default;
   TestEntry(LzhEntry entry) : LzhEntry(std::move(entry)) {}  // any entry made for the writer is a sound one
 
+  std::optional<uint16_t> AttributesExtension;   // 0x40 header, in the chain before ExtraHeaders
+  std::optional<WindowsFileTimes> WindowsTimes;  // 0x41 header, behind it
   std::optional<Bytes> PackedData;  // written in place of Data; the compressed size is its size
   uint8_t HeaderLevel = 2;
   bool OmitHeaderCrc = false;       // leave out the 0x00 header

@@ -10,6 +10,7 @@
 #include "package/archive_reader.h"
 #include "package/entry_packer.h"
 #include "package/source_file.h"
+#include "pe_fixture.h"
 
 namespace {
 
@@ -69,6 +70,31 @@ TEST_F(EntryPackerTest, FileThatStopsShrinkingPartWayIsStoredOverWhatWasWritten)
   EXPECT_EQ(entries[1].DataCrc, builder_test::ReferenceCrc16(text));
 }
 
+TEST_F(EntryPackerTest, ChecksumSummedWhileWritingIsThatOfTheFinishedFile) {
+  // Reserved bytes filled later (the check word, each header) and a stream written over by its stored bytes: the sum
+  // kept while writing must be that of the file as it ends up.
+  builder_test::WriteFile(Path("pe-stub.exe"), pe_fixture::ImageWith({}));
+  const std::vector<PackSource> sources = {FileSource("random.bin", encoder_test::RandomBytes(3 * SmallChunk + 5000, 23)),
+                                           FileSource("text.txt", encoder_test::TextLike(50000, 24))};
+  PackOptions options;
+  options.Encoder.ChunkSize = SmallChunk;
+  {
+    InstallerWriter writer(ReadStub(Path("pe-stub.exe")), Path("setup.exe"), InstallerSettings{});
+    const uint64_t checkWordAt = writer.Reserve(2);
+    ThreadPool pool(2);
+    const PackedEntries packed = PackEntries(sources, options, pool, {}, writer);
+    writer.Fill(checkWordAt, Bytes{static_cast<uint8_t>(packed.CheckWord), static_cast<uint8_t>(packed.CheckWord >> 8)});
+    writer.Append(Bytes(EndMarkerBytes, 0));
+    writer.Commit();
+  }
+  const Bytes image = builder_test::ReadFile(Path("setup.exe"));
+  const uint32_t field = ParsePeImage(image).CheckSumOffset();
+  PeChecksum readBack(field);
+  readBack.Add(image);
+  EXPECT_EQ(ReadU32(image.data() + field), readBack.Value());
+  EXPECT_EQ(ReadArchiveHeaders(image, ReadU32(image.data() + SettingsBlockOffset) + 2u).at(0).MethodId, "-lh0-");
+}
+
 TEST_F(EntryPackerTest, SameArchiveWhateverTheReadAheadAndTheThreads) {
   std::vector<PackSource> sources;
   for (int i = 0; i < 6; ++i)
@@ -86,6 +112,21 @@ TEST_F(EntryPackerTest, SameArchiveWhateverTheReadAheadAndTheThreads) {
     EXPECT_EQ(Pack(sources, options, 3), wide);
     EXPECT_EQ(Pack(sources, options, 1), wide);
   }
+}
+
+TEST_F(EntryPackerTest, SolidArchiveTakesTheInstallersOwnEntriesOnlyInFront) {
+  PackSource question;
+  question.Entry = MakeFileEntry("", "!", Bytes{'G', 'o', '?'});
+  question.Size = question.Entry.Data.size();
+  PackSource nested = question;  // "sub/!" is a file like any other
+  nested.Entry.DirName = "sub\xFF";
+  const PackSource file = FileSource("a.txt", encoder_test::TextLike(1000, 25));
+  PackOptions options;
+  options.Encoder.Solid = true;
+  EXPECT_NO_THROW(Pack({question, file, nested}, options, 1));
+  EXPECT_THROW(Pack({file, question}, options, 1), std::logic_error);
+  options.Encoder.Solid = false;
+  EXPECT_NO_THROW(Pack({file, question}, options, 1));
 }
 
 TEST_F(EntryPackerTest, SourceFileNoticesAFileThatChangedSinceTheScan) {

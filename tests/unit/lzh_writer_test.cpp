@@ -51,6 +51,7 @@ TEST(LzhWriterCrc, MatchesTheCheckValueOfCrc16Arc) {
 
 TEST(LzhWriter, FileHeaderFieldsStandAtTheirOffsets) {
   TestEntry entry = MakeFileEntry("docs\xFFimg\xFF", "a.bmp", Text("hello"), 0x12345678, 0x21);
+  entry.AttributesExtension = 0x21;
   entry.WindowsTimes = WindowsFileTimes{0x0102030405060708, 0x1112131415161718, 0x2122232425262728};
   const Bytes header = EncodeHeader(entry);
 
@@ -111,7 +112,7 @@ TEST(LzhWriter, DirectoryEntryHasNoDataAndNoFileName) {
   EXPECT_EQ(header[19], 0x10);
   std::vector<uint8_t> types;
   for (const Extension& extension : ChainOf(header)) types.push_back(extension.Type);
-  EXPECT_EQ(types, (std::vector<uint8_t>{0x00, 0x02, 0x40, 0x41}));
+  EXPECT_EQ(types, (std::vector<uint8_t>{0x00, 0x02}));  // lean: no 0x40 or 0x41 header repeats the fixed part
 }
 
 TEST(LzhWriter, PackedDataSetsCompressedSizeButCrcAndSizeComeFromTheOriginal) {
@@ -216,7 +217,7 @@ TEST(LzhWriterReader, RefusesEveryKindOfBrokenHeader) {
       {[](TestEntry& e) { e.MethodId = std::string("-lh\0-", 5); }, "method -lh\\x00- is not one"},
       {[](TestEntry& e) { e.ForcedHeaderSize = 25; }, "below the fixed part"},
       {[](TestEntry& e) { e.ForcedHeaderSize = 0x8000; }, "header of 32768 bytes; the installer reads at most 32767"},
-      {[](TestEntry& e) { e.ForcedHeaderSize = 40; }, "past the header's end"},
+      {[](TestEntry& e) { e.ForcedHeaderSize = 35; }, "past the header's end"},  // inside the file name's header
       {[](TestEntry& e) { e.ForcedHeaderSize = 5000; }, "cut short"},
       {[](TestEntry& e) { e.ForcedCompressedSize = 100; }, "data runs past"},
       {[](TestEntry& e) { e.ExtraHeaders.push_back({0x00, Bytes{1}}); }, "header-CRC extended header too short"},

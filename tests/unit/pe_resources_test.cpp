@@ -160,6 +160,15 @@ TEST(PeResources, ChecksumMatchesTheWordByWordSumInAnyPieces) {
     for (size_t at = 0; at < file.size(); at += piece) sum.Add({file.data() + at, std::min(piece, file.size() - at)});
     EXPECT_EQ(sum.Value(), ReferenceChecksum(file, field)) << "pieces of " << piece;
   }
+  // Bytes counted as zeros and filled in later, from an odd offset and across the field, count as if added in place.
+  for (const size_t at : {size_t{101}, size_t{field - 3}}) {
+    Bytes blank = file;
+    std::fill(blank.begin() + static_cast<long>(at), blank.begin() + static_cast<long>(at + 9), 0);
+    PeChecksum sum(field);
+    sum.Add(blank);
+    sum.Fill(at, {file.data() + at, 9});
+    EXPECT_EQ(sum.Value(), ReferenceChecksum(file, field)) << "filled at " << at;
+  }
 }
 
 }  // namespace
