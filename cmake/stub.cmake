@@ -19,7 +19,8 @@ target_link_options(sfx PRIVATE -static -s -mwindows -nostartfiles -Wl,-e,_StubE
                     -Wl,--gc-sections,--disable-dynamicbase,--disable-reloc-section,--disable-runtime-pseudo-reloc)
 # The link map shows what each object, the runtime and the imports cost (bench/stub_size.py sums it up).
 target_link_options(sfx PRIVATE -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/sfx.map)
-target_link_libraries(sfx PRIVATE comdlg32 shell32 user32 gdi32 kernel32)
+# comdlg32 and shell32 are loaded when first needed (SystemFunction in src/platform/win32/dll_search.h).
+target_link_libraries(sfx PRIVATE user32 gdi32 kernel32)
 
 # The settings block lives at file offset 512: move the PE headers out of its way after linking.
 set(STUB_LAYOUT_TOOL "" CACHE FILEPATH "host tool that moves the stub's PE headers behind the settings block")
