@@ -86,6 +86,10 @@ TEST_F(BuiltStub, ImportsOnlyKnownDlls) {
   // The reader found the table: a Win32 program cannot do without these two.
   EXPECT_NE(std::count(imported.begin(), imported.end(), "kernel32.dll"), 0);
   EXPECT_NE(std::count(imported.begin(), imported.end(), "user32.dll"), 0);
+  // KnownDLLs themselves, but imported they would be loaded before the entry point restricts the DLL search,
+  // together with the DLLs they load in turn (src/platform/win32/dll_search.h).
+  for (const char* late : {"comdlg32.dll", "shell32.dll"})
+    EXPECT_EQ(std::count(imported.begin(), imported.end(), late), 0) << late << " is imported";
   // A delay-loaded DLL is looked for by name when first called, as late as the folder's plants are.
   EXPECT_EQ(Image.Directory(DelayImportDirectory).Size, 0u) << "the stub delay-loads DLLs";
 }
