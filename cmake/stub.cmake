@@ -1,4 +1,5 @@
-# The stub sfx.exe (PE32, GUI, static, -Os, stripped), the Win32 test driver and the test command marker.exe.
+# The stub sfx.exe (PE32, GUI, static, -Os, stripped), the Win32 test driver, the test command marker.exe and the
+# test DLL dll_marker.dll.
 enable_language(RC)
 
 file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp src/ui/*.cpp)
@@ -41,4 +42,12 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/marker/marker.cpp)
   add_executable(marker tests/e2e/marker/marker.cpp)
   target_compile_options(marker PRIVATE -Os ${OWN_WARNINGS})
   target_link_options(marker PRIVATE -static -s)
+endif()
+
+# Planted beside installers by the end-to-end runs, under the names of DLLs that Windows loads on demand.
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/marker/dll_marker.cpp)
+  add_library(dllmarker SHARED tests/e2e/marker/dll_marker.cpp)
+  set_target_properties(dllmarker PROPERTIES PREFIX "" OUTPUT_NAME dll_marker)
+  target_compile_options(dllmarker PRIVATE -Os ${OWN_WARNINGS})
+  target_link_options(dllmarker PRIVATE -static -s)
 endif()
