@@ -12,12 +12,15 @@ target_include_directories(sfx PRIVATE src)
 target_compile_definitions(sfx PRIVATE SFX_INSTALLER)
 target_compile_options(sfx PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${STUB_FLAGS} ${OWN_WARNINGS}>)
 set_source_files_properties(${STUB_SPEED_SOURCES} PROPERTIES COMPILE_OPTIONS "${STUB_SPEED_FLAGS}")
-# A program loaded at its preferred base needs no relocations: leaving them out saves over a kilobyte.
+# Marked for ASLR, NX and Terminal Server, as trusted installers are. The base relocations stay, so that Windows
+# can load the image anywhere; cmake/stub_sections.ld puts them in front of the resources.
 # StubEntry (src/platform/win32/entry.cpp) replaces the C runtime's start-up code, and with it the
 # runtime pseudo-relocations that code would apply; without them ld keeps the constants in .data, which
 # spares the file a section.
 target_link_options(sfx PRIVATE -static -s -mwindows -nostartfiles -Wl,-e,_StubEntry
-                    -Wl,--gc-sections,--disable-dynamicbase,--disable-reloc-section,--disable-runtime-pseudo-reloc)
+                    -Wl,--gc-sections,--dynamicbase,--nxcompat,--tsaware,--disable-runtime-pseudo-reloc
+                    -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/stub_sections.ld)
+set_target_properties(sfx PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/stub_sections.ld)
 # The link map shows what each object, the runtime and the imports cost (bench/stub_size.py sums it up).
 target_link_options(sfx PRIVATE -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/sfx.map)
 # comdlg32 and shell32 are loaded when first needed (SystemFunction in src/platform/win32/dll_search.h).
