@@ -4,10 +4,10 @@
 Usage: bench/stub_size.py [BUILD_DIR]   (default build/win32; reads BUILD_DIR/sfx.exe and BUILD_DIR/sfx.map)
        bench/stub_size.py EXE MAP
 
-Contributors: our objects one by one, the C runtime and libgcc, the import libraries by DLL (descriptors,
-name tables and the jump stubs in .text), alignment padding inside a section, and the resources by type (read
-from the resource directory itself). The file adds the headers (as the post-link layout step leaves them) and
-each section's padding to the file alignment.
+Contributors: our objects one by one, the C runtime and libgcc, the base relocations, the import libraries by DLL
+(descriptors, name tables and the jump stubs in .text), alignment padding inside a section, and the resources by
+type (read from the resource directory itself). The file adds the headers (as the post-link layout step leaves
+them) and each section's padding to the file alignment.
 """
 import re
 import struct
@@ -111,7 +111,9 @@ def map_contributions(map_path):
             continue
         m = re.match(r'^ (\.\S+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S+)', line)
         if m:
-            sections[current][contributor(m.group(4))] += int(m.group(3), 16)
+            # ld writes the base relocations itself and names their input "dll stuff".
+            who = 'base relocations' if m.group(1) == '.reloc' else contributor(m.group(4))
+            sections[current][who] += int(m.group(3), 16)
             pending = None
             continue
         m = re.match(r'^ (\.\S+)$', line)

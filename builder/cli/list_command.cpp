@@ -13,6 +13,7 @@
 #include "cli/installer_identity.h"
 #include "format/crc16.h"
 #include "identity/code_page_names.h"
+#include "identity/pe_format.h"
 #include "package/printable.h"
 #include "platform/host/host_calendar.h"
 #include "platform/host/host_control.h"
@@ -50,7 +51,15 @@ std::string CodePageSource(const InstallerIdentityReading& reading) {
   return "the default: the installer records none";
 }
 
-// The manifest's execution level, the version information and the program icon's images.
+// The loader's protections the image asks for; a stub given with --stub may lack them. ASLR needs the relocations.
+std::string Hardening(const InstallerIdentity& identity) {
+  const uint16_t marks = identity.DllCharacteristics;
+  const char* aslr = (marks & DllDynamicBase) == 0 ? "off" : identity.Relocatable ? "on" : "off (no relocations)";
+  return std::string("ASLR ") + aslr + ", NX " + YesNo(marks & DllNxCompatible) + ", TS-aware " +
+         YesNo(marks & DllTerminalServerAware);
+}
+
+// The manifest's execution level, the version information, the program icon's images and the loader's marks.
 void ListIdentity(const InstallerIdentityReading& reading, std::ostream& out) {
   out << "code page:       " << CodePageName(reading.CodePage) << " (" << CodePageSource(reading) << ")\n";
   if (!reading.Identity) {
@@ -74,7 +83,8 @@ void ListIdentity(const InstallerIdentityReading& reading, std::ostream& out) {
   std::string icon;
   for (const IconGroupEntry& image : identity.Icon)
     icon += (icon.empty() ? "" : ", ") + Printf("%ux%u %u-bit", image.Width, image.Height, image.BitCount);
-  out << "icon:            " << (icon.empty() ? "none" : icon) << "\n";
+  out << "icon:            " << (icon.empty() ? "none" : icon) << "\n"
+      << "hardening:       " << Hardening(identity) << "\n";
 }
 
 std::string TimeText(uint32_t unixSeconds) {

@@ -21,6 +21,8 @@ inline constexpr uint32_t CoffHeaderSize = 20;
 inline constexpr uint32_t CoffMachine = 0;
 inline constexpr uint32_t CoffSectionCount = 2;
 inline constexpr uint32_t CoffOptionalSize = 16;
+inline constexpr uint32_t CoffCharacteristics = 18;
+inline constexpr uint16_t CoffRelocationsStripped = 0x0001;
 
 // PE32 optional header fields.
 inline constexpr uint32_t OptMagic = 0;
@@ -30,13 +32,20 @@ inline constexpr uint32_t OptFileAlignment = 36;
 inline constexpr uint32_t OptSizeOfImage = 56;
 inline constexpr uint32_t OptSizeOfHeaders = 60;
 inline constexpr uint32_t OptCheckSum = 64;
+inline constexpr uint32_t OptDllCharacteristics = 70;
 inline constexpr uint32_t OptDirectoryCount = 92;
 inline constexpr uint32_t OptDirectories = 96;
 inline constexpr uint32_t DirectoryEntrySize = 8;
 inline constexpr uint32_t MaxDirectories = 16;
+// DllCharacteristics bits: the loader may place the image at a random address (ASLR), its data never runs (NX),
+// and it needs none of Windows' Terminal Server compatibility shims.
+inline constexpr uint16_t DllDynamicBase = 0x0040;
+inline constexpr uint16_t DllNxCompatible = 0x0100;
+inline constexpr uint16_t DllTerminalServerAware = 0x8000;
 inline constexpr uint32_t ImportDirectory = 1;
 inline constexpr uint32_t ResourceDirectory = 2;
 inline constexpr uint32_t CertificateDirectory = 4;  // its address is a file offset, and a signature covers the headers
+inline constexpr uint32_t BaseRelocationDirectory = 5;
 inline constexpr uint32_t DebugDirectory = 6;
 inline constexpr uint32_t DelayImportDirectory = 13;
 

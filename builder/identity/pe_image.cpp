@@ -68,6 +68,9 @@ PeImage ParsePeImage(std::span<const uint8_t> file) {
     const uint8_t* entry = p + image.DirectoryOffset(i);
     image.Directories.push_back({ReadU32(entry), ReadU32(entry + 4)});
   }
+  image.DllCharacteristics = ReadU16(p + image.OptionalHeader + OptDllCharacteristics);
+  image.Relocatable = (ReadU16(p + coff + CoffCharacteristics) & CoffRelocationsStripped) == 0 &&
+                      image.Directory(BaseRelocationDirectory).Size != 0;
 
   const uint32_t sectionCount = ReadU16(p + coff + CoffSectionCount);
   image.SectionTable = image.OptionalHeader + optionalSize;

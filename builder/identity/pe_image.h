@@ -26,6 +26,8 @@ struct PeImage {
   uint32_t OptionalHeader;  // file offset
   uint32_t SectionTable;    // file offset
   uint16_t Machine;
+  uint16_t DllCharacteristics;
+  bool Relocatable;  // the base relocations are kept: a directory of them, and the file header does not say stripped
   uint32_t SectionAlignment;
   uint32_t FileAlignment;
   std::vector<DataDirectory> Directories;

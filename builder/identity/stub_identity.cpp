@@ -118,6 +118,8 @@ std::vector<uint8_t> ApplyIdentity(std::span<const uint8_t> stub, const Identity
 InstallerIdentity ReadIdentity(std::span<const uint8_t> image) {
   InstallerIdentity identity;
   const PeImage pe = ParsePeImage(image);
+  identity.DllCharacteristics = pe.DllCharacteristics;
+  identity.Relocatable = pe.Relocatable;
   for (const Resource& resource : ReadResources(image, pe)) {
     if (Is(resource, ResourceTypeManifest, ResourceKey{ManifestId, {}}) && !identity.Manifest) {
       identity.Manifest = SummariseManifest(std::string_view(reinterpret_cast<const char*>(resource.Data.data()), resource.Data.size()));

@@ -29,6 +29,8 @@ struct InstallerIdentity {
   std::optional<ManifestSummary> Manifest;
   std::optional<VersionInfo> Version;
   std::vector<IconGroupEntry> Icon;  // the images of the program icon's group
+  uint16_t DllCharacteristics = 0;   // the loader's marks: ASLR, NX, Terminal Server
+  bool Relocatable = false;          // the base relocations are kept, which ASLR needs
 };
 
 // Reads what ApplyIdentity writes from an image (a stub, or an installer's first bytes up to the archive). Throws

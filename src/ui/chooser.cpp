@@ -9,6 +9,7 @@
 
 #include "common/text.h"
 #include "platform/resource_ids.h"
+#include "platform/win32/dll_search.h"
 #include "state/work_area.h"
 
 // The open-file dialog finds the template's controls by these ids.
@@ -37,7 +38,8 @@ bool ChooseDirectory(HWND owner) {
   request.lpstrTitle = "Extracting directory";
   request.Flags = OFN_ENABLETEMPLATE | OFN_HIDEREADONLY;
   request.lpTemplateName = "GetDirDialog";
-  if (!GetOpenFileNameA(&request)) return false;
+  const auto getOpenFileName = SystemFunction<decltype(&GetOpenFileNameA)>("comdlg32.dll", "GetOpenFileNameA");
+  if (getOpenFileName == nullptr || !getOpenFileName(&request)) return false;
   // The name offset is trusted only inside the text the dialog returned, which keeps the cut well inside
   // OutputPath; any other offset counts as no choice.
   uint32_t length = 0;

@@ -3,7 +3,7 @@
 #
 # Usage: tests/e2e/run.sh [SCENARIO...]     (default: every tests/e2e/scenarios/*.sh)
 #
-# Needs the host build (mksfx) and the cross build (sfx.exe, uidriver.exe, marker.exe):
+# Needs the host build (mksfx) and the cross build (sfx.exe, uidriver.exe, marker.exe, dll_marker.dll):
 #   cmake -S . -B build/host && cmake --build build/host -j2
 #   cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
 #         -DSTUB_LAYOUT_TOOL=$PWD/build/host/stub-layout && cmake --build build/win32

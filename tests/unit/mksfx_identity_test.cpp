@@ -1,12 +1,15 @@
 // mksfx and an installer's identity: names and texts in the installer's code page, refused when it cannot hold
 // them; the identity options written into the stub, shown by list and read by other tools; extract creating host
-// names from every code page.
+// names from every code page; the loader's marks of the stub shown by list.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "archive_fixtures.h"
 #include "builder_fixtures.h"
 #include "format/format.h"
 #include "identity/icon_file.h"
+#include "identity/pe_format.h"
 #include "missing_prerequisite.h"
 #include "package/archive_reader.h"
 #include "pe_fixture.h"
@@ -204,6 +207,47 @@ TEST_F(MksfxIdentityTest, ImportedNamesKeepTheirBytesAndTheCodePageGivenIsRecord
   EXPECT_TRUE(Contains(given.Out, "  機能/表.txt\n")) << given.Out;
   EXPECT_EQ(Mksfx({"extract", "--codepage", "932", "-C", Path("out"), Path("setup.exe")}).Status, 0);
   EXPECT_EQ(ReadFile(Path("out/機能/表.txt")), Bytes{'x'});
+}
+
+// A stub given with --stub may come from anywhere: list says which of the loader's protections its installers ask
+// for. ASLR counts only with the relocations that let the loader move the image.
+TEST_F(MksfxIdentityTest, ListShowsTheStubsHardeningMarks) {
+  WriteFile(Path("plain/readme.txt"), "x");
+  constexpr uint32_t Coff = pe_fixture::PeOffset + 4;
+  constexpr uint32_t Relocations =
+      pe_fixture::OptionalHeader + OptDirectories + BaseRelocationDirectory * DirectoryEntrySize;
+  const struct {
+    uint16_t Marks;
+    bool RelocationDirectory;
+    bool Stripped;  // the file header says the relocations were taken out
+    const char* Shown;
+  } cases[] = {
+      {0, false, false, "ASLR off, NX off, TS-aware off"},
+      {DllDynamicBase | DllNxCompatible | DllTerminalServerAware, true, false, "ASLR on, NX on, TS-aware on"},
+      {DllDynamicBase | DllNxCompatible, false, false, "ASLR off (no relocations), NX on, TS-aware off"},
+      {DllDynamicBase | DllTerminalServerAware, true, true, "ASLR off (no relocations), NX off, TS-aware on"},
+  };
+  for (const auto& c : cases) {
+    Bytes stub = ReadFile(Path("stub.exe"));
+    WriteU16(stub.data() + pe_fixture::OptionalHeader + OptDllCharacteristics, c.Marks);
+    if (c.RelocationDirectory) {
+      WriteU32(stub.data() + Relocations, 0x1000);
+      WriteU32(stub.data() + Relocations + 4, 4);
+    }
+    if (c.Stripped) {
+      uint8_t* characteristics = stub.data() + Coff + CoffCharacteristics;
+      WriteU16(characteristics, ReadU16(characteristics) | CoffRelocationsStripped);
+    }
+    WriteFile(Path("marked-stub.exe"), stub);
+    ASSERT_EQ(Build({Path("plain")}, "marked-stub.exe").Status, 0) << c.Shown;
+    const Outcome listed = Mksfx({"list", Path("setup.exe")});
+    EXPECT_TRUE(Contains(listed.Out, std::string("hardening:       ") + c.Shown + "\n")) << listed.Out;
+  }
+
+  if (!std::filesystem::exists(SFX_STUB_PATH)) GTEST_SKIP() << "the stub " << SFX_STUB_PATH << " is not built";
+  WriteFile(Path("real-stub.exe"), ReadFile(SFX_STUB_PATH));
+  ASSERT_EQ(Build({Path("plain")}, "real-stub.exe").Status, 0);
+  EXPECT_TRUE(Contains(Mksfx({"list", Path("setup.exe")}).Out, "hardening:       ASLR on, NX on, TS-aware on\n"));
 }
 
 }  // namespace

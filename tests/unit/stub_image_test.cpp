@@ -1,4 +1,5 @@
-// The built stub as Windows loads it: every DLL it imports is a KnownDLL, which no folder can supply in its place.
+// The built stub as Windows loads it: every DLL it imports is a KnownDLL, which no folder can supply in its place;
+// it keeps its relocations and is marked for ASLR, NX and Terminal Server; it stays within 32 KB.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +34,11 @@ const std::set<std::string> KnownDlls = {
 constexpr uint32_t ImportDescriptorSize = 20;
 constexpr uint32_t ImportName = 12;
 constexpr uint32_t ImportFirstThunk = 16;
+
+constexpr uint32_t OptImageBase = 28;
+constexpr uint32_t RelocationBlockHeader = 8;
+constexpr uint16_t RelocationPadding = 0;   // IMAGE_REL_BASED_ABSOLUTE, which fills a block up to 32 bits
+constexpr uint16_t RelocationHighLow = 3;  // IMAGE_REL_BASED_HIGHLOW: a 32-bit address
 
 class BuiltStub : public ::testing::Test {
  protected:
@@ -86,8 +92,51 @@ TEST_F(BuiltStub, ImportsOnlyKnownDlls) {
   // The reader found the table: a Win32 program cannot do without these two.
   EXPECT_NE(std::count(imported.begin(), imported.end(), "kernel32.dll"), 0);
   EXPECT_NE(std::count(imported.begin(), imported.end(), "user32.dll"), 0);
+  // KnownDLLs themselves, but imported they would be loaded before the entry point restricts the DLL search,
+  // together with the DLLs they load in turn (src/platform/win32/dll_search.h).
+  for (const char* late : {"comdlg32.dll", "shell32.dll"})
+    EXPECT_EQ(std::count(imported.begin(), imported.end(), late), 0) << late << " is imported";
   // A delay-loaded DLL is looked for by name when first called, as late as the folder's plants are.
   EXPECT_EQ(Image.Directory(DelayImportDirectory).Size, 0u) << "the stub delay-loads DLLs";
 }
+
+// Every relocation is read through the sections as the post-link layout left them, so a directory or raw pointer
+// that the layout got wrong shows as a target outside the sections or a value that is no address in the image.
+TEST_F(BuiltStub, KeepsItsRelocationsAndCarriesTheHardeningMarks) {
+  EXPECT_EQ(Image.DllCharacteristics & DllDynamicBase, DllDynamicBase) << "no ASLR";
+  EXPECT_EQ(Image.DllCharacteristics & DllNxCompatible, DllNxCompatible) << "no NX";
+  EXPECT_EQ(Image.DllCharacteristics & DllTerminalServerAware, DllTerminalServerAware) << "not Terminal-Server aware";
+  ASSERT_TRUE(Image.Relocatable) << "the relocations are stripped";
+
+  const uint32_t imageBase = ReadU32(Stub.data() + Image.OptionalHeader + OptImageBase);
+  const uint32_t imageSize = ReadU32(Stub.data() + Image.SizeOfImageOffset());
+  const DataDirectory relocations = Image.Directory(BaseRelocationDirectory);
+  uint32_t addresses = 0;
+  for (uint32_t at = relocations.Address; at < relocations.Address + relocations.Size;) {
+    const uint8_t* block = At(at, RelocationBlockHeader);
+    ASSERT_NE(block, nullptr);
+    const uint32_t page = ReadU32(block);
+    const uint32_t blockSize = ReadU32(block + 4);
+    ASSERT_TRUE(blockSize >= RelocationBlockHeader && blockSize % 2 == 0 &&
+                at + uint64_t{blockSize} <= relocations.Address + relocations.Size)
+        << "block at " << std::hex << at << " of " << blockSize << " bytes";
+    const uint8_t* entries = At(at, blockSize);
+    ASSERT_NE(entries, nullptr);
+    for (uint32_t i = RelocationBlockHeader; i < blockSize; i += 2) {
+      const uint16_t entry = ReadU16(entries + i);
+      const uint16_t type = entry >> 12;
+      if (type == RelocationPadding) continue;
+      ASSERT_EQ(type, RelocationHighLow) << "at " << std::hex << page + (entry & 0xFFF);
+      const uint8_t* target = At(page + (entry & 0xFFF), 4);
+      ASSERT_NE(target, nullptr);
+      EXPECT_LT(ReadU32(target) - imageBase, imageSize) << "no address in the image at " << std::hex << page + (entry & 0xFFF);
+      ++addresses;
+    }
+    at += blockSize;
+  }
+  EXPECT_GT(addresses, 100u) << "a stub of this size holds far more addresses";
+}
+
+TEST_F(BuiltStub, StaysWithin32Kilobytes) { EXPECT_LE(Stub.size(), 32u * 1024) << "the stub has grown past 32 KB"; }
 
 }  // namespace

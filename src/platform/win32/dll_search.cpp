@@ -1,8 +1,6 @@
 // Keeps the stub from loading a DLL out of its own folder or the current one.
 #include "platform/win32/dll_search.h"
 
-#include <windows.h>
-
 namespace {
 
 // DLLs that system components load by name when they first need them (the dialog's themes and drawing, the
@@ -12,44 +10,37 @@ constexpr char OnDemandDlls[] =
     "uxtheme.dll\0dwmapi.dll\0msimg32.dll\0propsys.dll\0userenv.dll\0version.dll\0cryptbase.dll\0oleacc.dll\0"
     "clbcatq.dll\0setupapi.dll\0apphelp.dll\0";
 
-constexpr size_t LongestName() {
-  size_t longest = 0;
-  size_t length = 0;
-  for (const char c : OnDemandDlls) {
-    if (c != '\0') {
-      ++length;
-      continue;
-    }
-    if (length > longest) longest = length;
-    length = 0;
-  }
-  return longest;
-}
-
-// A function that older systems lack, from kernel32.
-template <typename Function>
-Function KernelFunction(const char* name) {
-  // GetProcAddress's FARPROC passes through the type that converts to any function type without a warning.
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32"), name)));
-}
+// The system directory's path has room for a backslash and this many characters behind it.
+constexpr UINT MaxDllName = 32;
 
 }  // namespace
 
-void RestrictDllSearch() {
-  // Windows 8, and 7 or Vista with their update: the system directory alone, for every load after this one.
-  const auto setDefaultDirectories = KernelFunction<BOOL(WINAPI*)(DWORD)>("SetDefaultDllDirectories");
-  if (setDefaultDirectories && setDefaultDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
-  // Older systems search the program's folder first, whatever is set: take the current directory out of the
-  // search (XP SP1 and later) and load the DLLs that would be looked for there from the system directory.
-  if (const auto setDllDirectory = KernelFunction<BOOL(WINAPI*)(LPCSTR)>("SetDllDirectoryA")) setDllDirectory("");
-  char path[MAX_PATH + 1 + LongestName() + 1];
+HMODULE LoadSystemDll(const char* name) {
+  char path[MAX_PATH + 1 + MaxDllName + 1];
   const UINT length = GetSystemDirectoryA(path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return;
-  path[length] = '\\';
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  char* at = path + length;
+  *at++ = '\\';
+  for (UINT i = 0; i < MaxDllName && name[i] != '\0'; ++i) *at++ = name[i];
+  *at = '\0';
+  return LoadLibraryA(path);
+}
+
+void RestrictDllSearch() {
+  // Windows 8, and 7 or Vista with their update: the system directory alone, for loads by name from now on.
+  const auto setDefaultDirectories = SystemFunction<BOOL(WINAPI*)(DWORD)>("kernel32.dll", "SetDefaultDllDirectories");
+  if (setDefaultDirectories == nullptr || !setDefaultDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    // Older systems search the program's folder first, whatever is set; the current directory at least goes
+    // (XP SP1 and later).
+    if (const auto setDllDirectory = SystemFunction<BOOL(WINAPI*)(LPCSTR)>("kernel32.dll", "SetDllDirectoryA"))
+      setDllDirectory("");
+  }
+  // There the folder is searched first, and not every load follows the default directories where they exist (Wine
+  // resolves delay-loaded imports without them): the DLLs that would be looked for by name come from the system
+  // directory now, and a later load by name finds them loaded.
   for (const char* name = OnDemandDlls; *name != '\0';) {
-    char* at = path + length + 1;
-    while ((*at++ = *name++) != '\0') {
+    LoadSystemDll(name);
+    while (*name++ != '\0') {
     }
-    LoadLibraryA(path);
   }
 }

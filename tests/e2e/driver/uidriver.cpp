@@ -16,6 +16,7 @@
 //   uidriver rect CAPTION [ID]           print the window's left, top, width and height in screen pixels
 //   uidriver gone CAPTION [timeout_ms [ID]]  wait until no window has that caption (with ID: and control ID)
 //   uidriver list                        print every visible top-level window: caption, tab, class (for diagnosis)
+//   uidriver load DLL                    load DLL by name as any program would (exit 2 when it cannot be loaded)
 //
 // Each control prints as one line: decimal id, tab, class name, tab, text. IDs are read with
 // strtoul base 0, so 0xFFFF (a message box's text) works as well as 65535. A message box and its owner
@@ -117,7 +118,7 @@ BOOL CALLBACK PrintWindow(HWND window, LPARAM) {
 
 int Usage() {
   std::fputs("usage: uidriver wait|texts|type|press|enabled|when|items|pick|close|minimize|rect|gone CAPTION [args]"
-             " | uidriver list\n",
+             " | uidriver list | uidriver load DLL\n",
              stderr);
   return 3;
 }
@@ -206,6 +207,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return 0;
   }
+  if (argc == 3 && std::strcmp(argv[1], "load") == 0) return LoadLibraryA(argv[2]) ? 0 : 2;
   if (argc < 3) return Usage();
   const char* command = argv[1];
   const char* caption = argv[2];
