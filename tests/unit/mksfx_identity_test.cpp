@@ -244,7 +244,7 @@ TEST_F(MksfxIdentityTest, ListShowsTheStubsHardeningMarks) {
     EXPECT_TRUE(Contains(listed.Out, std::string("hardening:       ") + c.Shown + "\n")) << listed.Out;
   }
 
-  if (!std::filesystem::exists(SFX_STUB_PATH)) GTEST_SKIP() << "the stub " << SFX_STUB_PATH << " is not built";
+  if (!std::filesystem::exists(SFX_STUB_PATH)) MISSING_PREREQUISITE("the stub " << SFX_STUB_PATH << " is not built");
   WriteFile(Path("real-stub.exe"), ReadFile(SFX_STUB_PATH));
   ASSERT_EQ(Build({Path("plain")}, "real-stub.exe").Status, 0);
   EXPECT_TRUE(Contains(Mksfx({"list", Path("setup.exe")}).Out, "hardening:       ASLR on, NX on, TS-aware on\n"));

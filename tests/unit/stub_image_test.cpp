@@ -11,6 +11,7 @@
 #include "builder_fixtures.h"
 #include "format/format.h"
 #include "identity/pe_image.h"
+#include "missing_prerequisite.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class BuiltStub : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(SFX_STUB_PATH))
-      GTEST_SKIP() << "the stub " << SFX_STUB_PATH << " is not built (scripts/build.sh builds it)";
+      MISSING_PREREQUISITE("the stub " << SFX_STUB_PATH << " is not built (scripts/build.sh builds it)");
     Stub = ReadFile(SFX_STUB_PATH);
     Image = ParsePeImage(Stub);
   }

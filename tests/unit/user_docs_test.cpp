@@ -8,6 +8,7 @@
 #include <string>
 
 #include "builder_fixtures.h"
+#include "missing_prerequisite.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(UserDocsTest, ManualPageAndReleaseReadmeNameEveryOption) {
 }
 
 TEST(UserDocsTest, ManualPageFormatsWithoutWarnings) {
-  if (!builder_test::ToolAvailable("groff")) GTEST_SKIP() << "groff is not installed";
+  if (!builder_test::ToolAvailable("groff")) MISSING_PREREQUISITE("groff is not installed");
   const std::string command =
       "groff -man -ww -z " + builder_test::Quote(std::string(SFX_SOURCE_DIR) + "/docs/user/mksfx.1") + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
