@@ -84,7 +84,7 @@ TEST_F(EntryPackerTest, ChecksumSummedWhileWritingIsThatOfTheFinishedFile) {
     ThreadPool pool(2);
     const PackedEntries packed = PackEntries(sources, options, pool, {}, writer);
     writer.Fill(checkWordAt, Bytes{static_cast<uint8_t>(packed.CheckWord), static_cast<uint8_t>(packed.CheckWord >> 8)});
-    writer.Append(Bytes(EndMarkerBytes, 0));
+    writer.Append(Bytes(EndMarkerSize, 0));
     writer.Commit();
   }
   const Bytes image = builder_test::ReadFile(Path("setup.exe"));
