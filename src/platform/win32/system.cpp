@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/win32/dll_search.h"
 
 uint32_t GetModulePath(ModuleHandle module, char* buffer, uint32_t capacity) {
   const DWORD length = GetModuleFileNameA(static_cast<HMODULE>(module), buffer, capacity);
@@ -30,7 +31,9 @@ uint32_t GetShellFolderPath(ShellFolder folder, char* buffer, uint32_t capacity)
   // The shell writes up to MAX_PATH bytes, whatever the caller's buffer holds.
   char path[MAX_PATH];
   const int csidl = folder == ShellFolder::ProgramFiles ? CSIDL_PROGRAM_FILES : CSIDL_LOCAL_APPDATA;
-  if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return 0;
+  // Taken from shell32 when first needed, as the stub's other shell calls are (see dll_search.h).
+  const auto getFolderPath = SystemFunction<decltype(&SHGetFolderPathA)>("shell32.dll", "SHGetFolderPathA");
+  if (getFolderPath == nullptr || FAILED(getFolderPath(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return 0;
   const uint32_t length = static_cast<uint32_t>(lstrlenA(path));
   if (length >= capacity) return length + 1;
   lstrcpyA(buffer, path);
