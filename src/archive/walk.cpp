@@ -32,7 +32,7 @@ bool NameIs(const char* name) { return std::strcmp(Work->EntryName, name) == 0; 
 
 // The "!" and "$" entries are captured as text in the scan; every other entry's data is passed over.
 Step ScanEntry() {
-  CheckAccumulator ^= ReadU16(Work->HeaderBuffer + DataCrcOffset);
+  CheckAccumulator ^= Work->Entry.DataCrc;
   if (NameIs("!")) {
     Work->CaptureMode = CapturePrompt;
   } else if (NameIs("$")) {
@@ -47,7 +47,7 @@ Step ScanEntry() {
   }
   // A damaged question or script could ask anything or set another directory or command: the text is
   // acted on only when the crc of all its bytes matches.
-  if (Work->RunningCrc != ReadU16(Work->HeaderBuffer + DataCrcOffset)) {
+  if (Work->RunningCrc != Work->Entry.DataCrc) {
     Work->CaptureMode = CaptureNone;
     ReportFailure(MsgCrcError, Work->ModulePath);
     return Step::Stop;
