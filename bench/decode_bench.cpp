@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "archive/entry_header.h"
 #include "common/text.h"
 #include "decode/decoder.h"
 #include "format/crc16.h"
@@ -42,21 +43,20 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "decode_bench: short header\n");
       return 2;
     }
-    Work->HeaderBuffer = header;
+    ParseEntryHeader(header, headerSize, &Work->Entry);
     Work->InputPos = 0xFFFFFFFF;
-    const char method = static_cast<char>(header[MethodCharOffset]);
+    const char method = MethodChar(Work->Entry);
     if (method == MethodDirectory) continue;
     if (method == MethodStored) {
-      CopyStored(ReadU32(header + UncompressedSizeOffset));
+      CopyStored(Work->Entry.UncompressedSize);
     } else {
       DecodeEntry();
     }
-    if (!dropOutput && Work->RunningCrc != ReadU16(header + DataCrcOffset)) {
+    if (!dropOutput && Work->RunningCrc != Work->Entry.DataCrc) {
       std::fprintf(stderr, "decode_bench: CRC ERROR\n");
       ++failures;
     }
   }
-  Work->HeaderBuffer = nullptr;
   if (!dropOutput) CloseOutputFile(Work->OutputFile);
   CloseReadFile(Work->ArchiveFile);
   return failures == 0 ? 0 : 1;

@@ -103,13 +103,12 @@ std::string AttributeText(uint16_t attributes) {
 }
 
 std::string EntryLine(const HostSession& session) {
-  const uint8_t* header = Work->HeaderBuffer;
-  const uint32_t packed = ReadU32(header + CompressedSizeOffset);
-  const uint32_t size = ReadU32(header + UncompressedSizeOffset);
+  const EntryHeader& entry = Work->Entry;
+  const uint32_t packed = entry.CompressedSize;
+  const uint32_t size = entry.UncompressedSize;
   const std::string ratio = size == 0 ? "   -" : Printf("%3u%%", static_cast<unsigned>(uint64_t{packed} * 100 / size));
-  return Printf("%.5s %10" PRIu32 " %10" PRIu32 " %s  %s  %s  %04X  ", reinterpret_cast<const char*>(header) + 2,
-                packed, size, ratio.c_str(), TimeText(Work->WriteTime).c_str(),
-                AttributeText(Work->EntryAttributes).c_str(), ReadU16(header + DataCrcOffset)) +
+  return Printf("%.5s %10" PRIu32 " %10" PRIu32 " %s  %s  %s  %04X  ", entry.MethodId, packed, size, ratio.c_str(),
+                TimeText(entry.WriteTime).c_str(), AttributeText(entry.Attributes).c_str(), entry.DataCrc) +
          session.Shown(Work->EntryName);
 }
 
@@ -141,7 +140,7 @@ bool ListEntries(const HostSession& session, std::ostream& out) {
   HeaderResult result;
   while ((result = ReadEntryHeader()) == HeaderResult::Entry) {
     out << EntryLine(session) << "\n";
-    checkWord ^= ReadU16(Work->HeaderBuffer + DataCrcOffset);
+    checkWord ^= Work->Entry.DataCrc;
     ++entries;
     const uint8_t mode = CaptureModeOfEntry();
     if (mode != CaptureNone) {

@@ -3,12 +3,10 @@
 
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 
 #include "archive/entry_header.h"
-#include "format/crc16.h"
 #include "format/format.h"
 #include "package/folder_scan.h"
 #include "package/printable.h"
@@ -142,7 +140,9 @@ Bytes ConvertOldEntry(const Bytes& archive, size_t& position) {
   for (size_t i = MethodIdOffset; i < baseSize; ++i) checksum = static_cast<uint8_t>(checksum + header[i]);
   if (checksum != header[OldChecksumOffset]) FailAtHeader(start, "header checksum mismatch");
 
-  const uint32_t compressed = ReadU32(header + CompressedSizeOffset);
+  EntryHeader fields{};
+  ReadCommonFields(header, &fields);
+  const uint32_t compressed = fields.CompressedSize;
   std::string name(reinterpret_cast<const char*>(header + OldNameOffset), nameLength);
   size_t dataStart = start + baseSize;
   uint32_t dataSize = compressed;
@@ -161,7 +161,7 @@ Bytes ConvertOldEntry(const Bytes& archive, size_t& position) {
   }
   if (dataSize > archive.size() - dataStart) FailAtEntry(start, name, "data runs past the end of the archive");
 
-  entry.MethodId.assign(reinterpret_cast<const char*>(header + MethodIdOffset), 5);
+  entry.MethodId.assign(fields.MethodId, sizeof fields.MethodId);
   if (!InstallerReadsMethod(entry.MethodId)) FailAtEntry(start, name, MethodRefusal(entry.MethodId));
   const bool isDirectory = entry.MethodId[3] == MethodDirectory;
   if (name.empty()) FailAtHeader(start, "entry without a name");
@@ -171,7 +171,7 @@ Bytes ConvertOldEntry(const Bytes& archive, size_t& position) {
   if (entry.DirName.value_or("").size() + entry.FileName.value_or("").size() > MaxEntryNameLength)
     FailAtEntry(start, name, "name longer than " + std::to_string(MaxEntryNameLength) + " bytes");
 
-  const uint32_t dosTime = ReadU32(header + TimeStampOffset);
+  const uint32_t dosTime = fields.TimeStamp;
   const std::optional<uint32_t> time = unixTime ? unixTime : DosTimeToUnixSeconds(dosTime);
   if (!time) {
     char shown[9];
@@ -179,9 +179,9 @@ Bytes ConvertOldEntry(const Bytes& archive, size_t& position) {
     FailAtEntry(start, name, std::string("time stamp 0x") + shown + " is no MS-DOS date and time before 2106");
   }
   entry.TimeStamp = *time;
-  entry.Attributes = header[AttributesOffset];
+  entry.Attributes = static_cast<uint8_t>(fields.Attributes);
   // The data is carried over as it is: its sizes and CRC come from the old header.
-  const DataFacts facts{dataSize, ReadU32(header + UncompressedSizeOffset), ReadU16(header + OldNameOffset + nameLength)};
+  const DataFacts facts{dataSize, fields.UncompressedSize, ReadU16(header + OldNameOffset + nameLength)};
   position = dataStart + dataSize;
   try {
     Bytes converted = EncodeHeader(entry, facts);
@@ -202,16 +202,10 @@ bool AtEnd(const Bytes& archive, size_t position) {
          archive[position + HeaderLevelOffset] != 2;
 }
 
-// The installer's own check of every header, each on a copy in a work area of its own, so that no installer
-// made of the archive fails its own test with "Bad header".
+// What the installer refuses of a header the reader, which parses it as the installer does, has let pass: a name
+// longer than its buffer, and a 0x40 or 0x41 header too short for its value. So no installer made of the archive
+// fails its own test with "Bad header".
 void CheckAsTheInstallerDoes(const ImportedArchive& imported, const std::vector<size_t>& offsets) {
-  struct OwnWorkArea {
-    std::unique_ptr<WorkArea> Area = std::make_unique<WorkArea>();
-    WorkArea* Previous = Work;
-    OwnWorkArea() { Work = Area.get(); }
-    ~OwnWorkArea() { Work = Previous; }
-  } own;
-  BuildCrcTable(Work->CrcTable);
   for (size_t i = 0; i < imported.Headers.size(); ++i) {
     const ParsedEntry& entry = imported.Headers[i];
     const std::string name = entry.DirName + entry.FileName;
@@ -219,10 +213,7 @@ void CheckAsTheInstallerDoes(const ImportedArchive& imported, const std::vector<
       FailAtEntry(offsets[i], name, "directory and file name are " + std::to_string(name.size()) +
                                         " bytes together, more than the " + std::to_string(MaxEntryNameLength) +
                                         " the installer holds");
-    Bytes header(imported.Entries.begin() + static_cast<std::ptrdiff_t>(entry.Offset),
-                 imported.Entries.begin() + static_cast<std::ptrdiff_t>(entry.Offset + entry.HeaderSize));
-    if (!TakeEntryHeader(header.data(), entry.HeaderSize))
-      FailAtEntry(offsets[i], name, "the installer would take it for a bad header");
+    if (entry.WindowsExtensionTooShort) FailAtEntry(offsets[i], name, "the installer would take it for a bad header");
   }
 }
 
@@ -264,7 +255,7 @@ ImportedArchive ImportArchive(const Bytes& archive) {
     const uint8_t level = archive[position + HeaderLevelOffset];
     if (level == 2) {
       const ParsedEntry entry = ReadLevel2Header(archive, position);
-      const size_t end = position + entry.HeaderSize + entry.CompressedSize;
+      const size_t end = position + entry.HeaderSize + entry.Header.CompressedSize;
       imported.Entries.insert(imported.Entries.end(), archive.begin() + static_cast<std::ptrdiff_t>(position),
                               archive.begin() + static_cast<std::ptrdiff_t>(end));
       position = end;

@@ -1,40 +1,37 @@
 // Walks the level-2 headers of an archive held in memory, checking each one: for appending existing archives.
 #include "package/archive_reader.h"
 
-#include <cstring>
 #include <stdexcept>
 
-#include "format/format.h"
+#include "archive/entry_header.h"
 #include "package/printable.h"
 
 namespace {
 
 constexpr uint16_t MaxInstallerHeaderSize = 0x7FFF;  // the stub takes the size field as a signed 16-bit number
 
-// Interprets the extended-header chain of one header; returns where the header CRC's two bytes sit (0 = none).
-size_t ReadExtensions(const uint8_t* header, size_t headerSize, size_t offset, ParsedEntry& entry) {
-  size_t crcPlace = 0;
-  size_t sizeField = FirstExtendedSizeOffset;
-  for (;;) {
-    const uint16_t size = ReadU16(header + sizeField);
-    if (size == 0) return crcPlace;
-    if (size < ExtendedOverhead) FailAtHeader(offset, "extended header smaller than 3 bytes");
-    if (sizeField + 2 + size > headerSize) FailAtHeader(offset, "extended header runs past the header's end");
-    const uint8_t type = header[sizeField + 2];
-    const uint8_t* data = header + sizeField + 3;
-    const size_t dataSize = size - ExtendedOverhead;
-    entry.Extensions.push_back({type, Bytes(data, data + dataSize)});
-    if (type == ExtHeaderCrc) {
-      if (dataSize < 2) FailAtHeader(offset, "header-CRC extended header too short");
-      crcPlace = sizeField + 3;
-      entry.StoredHeaderCrc = ReadU16(data);
-    } else if (type == ExtFileName) {
-      entry.FileName.assign(reinterpret_cast<const char*>(data), dataSize);
-    } else if (type == ExtDirName) {
-      entry.DirName.assign(reinterpret_cast<const char*>(data), dataSize);
-    }
-    sizeField += 2 + dataSize + 1;
+// Reads the header at position into entry as the installer does; throws for a broken extended-header chain or a
+// header without its CRC.
+void ParseAsTheInstallerDoes(const Bytes& header, size_t position, ParsedEntry& entry) {
+  switch (ParseEntryHeader(header.data(), static_cast<uint32_t>(header.size()), &entry.Header)) {
+    case HeaderFault::ExtensionTooSmall:
+      FailAtHeader(position, "extended header smaller than 3 bytes");
+    case HeaderFault::ExtensionPastEnd:
+      FailAtHeader(position, "extended header runs past the header's end");
+    case HeaderFault::HeaderCrcTooShort:
+      FailAtHeader(position, "header-CRC extended header too short");
+    case HeaderFault::NoHeaderCrc:
+      FailAtHeader(position, "no header-CRC extended header");
+    case HeaderFault::WindowsExtensionTooShort:
+      entry.WindowsExtensionTooShort = true;
+      break;
+    case HeaderFault::None:
+      break;
   }
+}
+
+std::string TextAt(const Bytes& header, uint16_t at, uint16_t length) {
+  return std::string(reinterpret_cast<const char*>(header.data()) + at, length);
 }
 
 std::string ShownEntryName(const std::string& name) {
@@ -54,10 +51,7 @@ void FailAtEntry(size_t offset, const std::string& name, const std::string& prob
   throw std::runtime_error("entry " + ShownEntryName(name) + " at offset " + std::to_string(offset) + ": " + problem);
 }
 
-bool InstallerReadsMethod(const std::string& methodId) {
-  return methodId.size() == 5 && methodId.compare(0, 3, "-lh") == 0 && methodId[4] == '-' && methodId[3] != 0 &&
-         std::strchr(MethodChars, methodId[3]) != nullptr;
-}
+bool InstallerReadsMethod(const std::string& methodId) { return methodId.size() == 5 && MethodIsKnown(methodId.data()); }
 
 std::string MethodRefusal(const std::string& methodId) {
   return "method " + Printable(methodId) + " is not one the installer can extract (-lh0-, -lh4- to -lh7-, -lhd-)";
@@ -76,23 +70,18 @@ ParsedEntry ReadLevel2Header(const Bytes& archive, size_t position) {
   ParsedEntry entry;
   entry.Offset = position;
   entry.HeaderSize = headerSize;
-  entry.MethodId.assign(reinterpret_cast<const char*>(&header[MethodIdOffset]), 5);
-  entry.CompressedSize = ReadU32(&header[CompressedSizeOffset]);
-  entry.UncompressedSize = ReadU32(&header[UncompressedSizeOffset]);
-  entry.TimeStamp = ReadU32(&header[TimeStampOffset]);
-  entry.Attributes = header[AttributesOffset];
-  entry.OsId = header[OsIdOffset];
-  entry.DataCrc = ReadU16(&header[DataCrcOffset]);
+  ParseAsTheInstallerDoes(header, position, entry);
+  const EntryHeader& record = entry.Header;
+  entry.DirName = TextAt(header, record.DirNameAt, record.DirNameLength);
+  entry.FileName = TextAt(header, record.FileNameAt, record.FileNameLength);
 
-  const size_t crcPlace = ReadExtensions(header.data(), headerSize, position, entry);
-  if (crcPlace == 0) FailAtHeader(position, "no header-CRC extended header");
-  WriteU16(&header[crcPlace], 0);
-  if (Crc16(header) != entry.StoredHeaderCrc) FailAtHeader(position, "header CRC mismatch");
+  WriteU16(&header[record.HeaderCrcAt], 0);
+  if (Crc16(header) != record.StoredHeaderCrc) FailAtHeader(position, "header CRC mismatch");
   // The name is known only now, and a header that passed its CRC is worth naming.
-  if (!InstallerReadsMethod(entry.MethodId))
-    FailAtEntry(position, entry.DirName + entry.FileName, MethodRefusal(entry.MethodId));
+  if (!InstallerReadsMethod(entry.MethodId()))
+    FailAtEntry(position, entry.DirName + entry.FileName, MethodRefusal(entry.MethodId()));
 
-  if (entry.CompressedSize > archive.size() - position - headerSize)
+  if (record.CompressedSize > archive.size() - position - headerSize)
     FailAtEntry(position, entry.DirName + entry.FileName, "data runs past the end of the archive");
   return entry;
 }
@@ -102,13 +91,13 @@ std::vector<ParsedEntry> ReadArchiveHeaders(const Bytes& archive, size_t start) 
   size_t position = start;
   while (position + 2 <= archive.size() && ReadU16(&archive[position]) != 0) {
     entries.push_back(ReadLevel2Header(archive, position));
-    position += entries.back().HeaderSize + entries.back().CompressedSize;
+    position += entries.back().HeaderSize + entries.back().Header.CompressedSize;
   }
   return entries;
 }
 
 uint16_t CheckWordOf(const std::vector<ParsedEntry>& entries) {
   uint16_t word = 0;
-  for (const ParsedEntry& entry : entries) word ^= entry.DataCrc;
+  for (const ParsedEntry& entry : entries) word ^= entry.Header.DataCrc;
   return word;
 }

@@ -5,22 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "format/format.h"
 #include "package/lzh_writer.h"
 
 struct ParsedEntry {
   size_t Offset = 0;          // of the header's first byte
   uint16_t HeaderSize = 0;
-  std::string MethodId;
-  uint32_t CompressedSize = 0;
-  uint32_t UncompressedSize = 0;
-  uint32_t TimeStamp = 0;
-  uint8_t Attributes = 0;
-  uint8_t OsId = 0;
-  uint16_t DataCrc = 0;
-  uint16_t StoredHeaderCrc = 0;
+  EntryHeader Header{};       // as the installer reads it
   std::string DirName;        // as stored, separators included
   std::string FileName;
-  std::vector<RawExtendedHeader> Extensions;  // every extended header, in chain order
+  bool WindowsExtensionTooShort = false;  // a 0x40 or 0x41 header the installer would refuse
+  std::string MethodId() const { return std::string(Header.MethodId, sizeof Header.MethodId); }
 };
 
 // Reads the level-2 header whose non-zero size field is at position. Throws std::runtime_error naming the entry's

@@ -12,7 +12,7 @@ namespace {
 // Moves the archive position to the end of the current entry's data, which begins at dataStart.
 // The target is computed in 64 bits: a huge size must not wrap into a backward seek that re-reads a header.
 bool SeekPastEntryData(int32_t dataStart) {
-  const uint64_t target = static_cast<uint64_t>(dataStart) + ReadU32(Work->HeaderBuffer + CompressedSizeOffset);
+  const uint64_t target = static_cast<uint64_t>(dataStart) + Work->Entry.CompressedSize;
   if (target > Work->ArchiveLength) return ReportUnexpectedEof();
   if (SeekFile(Work->ArchiveFile, static_cast<int32_t>(target), SeekOrigin::Start) == -1) return ReportReadError();
   return true;
@@ -25,9 +25,9 @@ bool DecodeEntryData() {
   if (dataStart == -1) return ReportReadError();
   Work->RunningCrc = 0;
   Work->InputPos = InputBufferEmpty;
-  const char method = static_cast<char>(Work->HeaderBuffer[MethodCharOffset]);
+  const char method = MethodChar(Work->Entry);
   if (method == MethodStored) {
-    CopyStored(ReadU32(Work->HeaderBuffer + UncompressedSizeOffset));
+    CopyStored(Work->Entry.UncompressedSize);
   } else if (method != MethodDirectory) {
     DecodeEntry();
   }

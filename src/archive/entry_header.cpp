@@ -1,4 +1,4 @@
-// Reading and checking one level-2 entry header, and building the entry's name from it.
+// Reading and checking one level-2 entry header into its record, and building the entry's name from it.
 #include "archive/entry_header.h"
 
 #include <cstring>
@@ -11,70 +11,53 @@
 
 namespace {
 
-bool MethodIsKnown(const uint8_t* header) {
-  const char method = static_cast<char>(header[MethodCharOffset]);
-  return std::memcmp(header + MethodIdOffset, "-lh", 3) == 0 && header[MethodIdOffset + 4] == '-' && method != 0 &&
-         std::strchr(MethodChars, method) != nullptr;
+void TakeWindowsTimes(const uint8_t* data, EntryHeader* entry) {
+  // Stored order: creation, last write, last access. A value that cannot be converted keeps the time before.
+  FileTimeToUnix(ReadU64(data), &entry->CreationTime);
+  FileTimeToUnix(ReadU64(data + 8), &entry->WriteTime);
+  FileTimeToUnix(ReadU64(data + 16), &entry->AccessTime);
 }
 
-void TakeWindowsTimes(const uint8_t* data) {
-  // Stored order: creation, last write, last access. A value that cannot be converted keeps the header's time.
-  FileTimeToUnix(ReadU64(data), &Work->CreationTime);
-  FileTimeToUnix(ReadU64(data + 8), &Work->WriteTime);
-  FileTimeToUnix(ReadU64(data + 16), &Work->AccessTime);
-}
-
-// Interprets one extended header; false when its data is too short for its type.
-bool TakeExtendedHeader(uint8_t type, uint8_t* data, uint16_t length, bool windowsExtensions) {
-  switch (type) {
+// Interprets the extended header whose size field is at place, with length bytes of data; the fault of a data too
+// short for its type.
+HeaderFault TakeExtendedHeader(const uint8_t* header, uint32_t place, uint16_t length, EntryHeader* entry) {
+  const uint16_t at = static_cast<uint16_t>(place + ExtendedOverhead);
+  const uint8_t* data = header + at;
+  const bool windowsExtensions = HasWindowsExtensions(entry->OsId);
+  switch (header[place + 2]) {
     case ExtHeaderCrc:
-      if (length < 2) return false;
-      Work->StoredHeaderCrc = ReadU16(data);
-      Work->HeaderCrcField = data;
-      return true;
+      if (length < 2) return HeaderFault::HeaderCrcTooShort;
+      entry->StoredHeaderCrc = ReadU16(data);
+      entry->HeaderCrcAt = at;
+      break;
     case ExtFileName:
-      Work->FileNameField = data;
-      Work->FileNameLength = length;
-      return true;
+      entry->FileNameAt = at;
+      entry->FileNameLength = length;
+      break;
     case ExtDirName:
-      Work->DirNameField = data;
-      Work->DirNameLength = length;
-      return true;
+      entry->DirNameAt = at;
+      entry->DirNameLength = length;
+      break;
     case ExtAttributes:
-      if (!windowsExtensions) return true;
-      if (length < 2) return false;
-      Work->EntryAttributes = ReadU16(data);
-      return true;
+      if (!windowsExtensions) break;
+      if (length < 2) return HeaderFault::WindowsExtensionTooShort;
+      entry->Attributes = ReadU16(data);
+      break;
     case ExtWindowsTimes:
-      if (!windowsExtensions) return true;
-      if (length < WindowsTimesDataSize) return false;
-      TakeWindowsTimes(data);
-      return true;
+      if (!windowsExtensions) break;
+      if (length < WindowsTimesDataSize) return HeaderFault::WindowsExtensionTooShort;
+      TakeWindowsTimes(data, entry);
+      break;
     default:
-      return true;
+      break;
   }
-}
-
-// Follows the chain of extended headers; every size field and every header's data lies inside the buffer.
-bool WalkExtendedHeaders(uint8_t* header, uint32_t headerSize) {
-  const bool windowsExtensions = HasWindowsExtensions(header[OsIdOffset]);
-  uint32_t place = FirstExtendedSizeOffset;
-  for (;;) {
-    const uint16_t size = ReadU16(header + place);
-    if (size == 0) return true;
-    if (size < ExtendedOverhead || place + size + 2 > headerSize) return false;
-    uint8_t* data = header + place + ExtendedOverhead;
-    if (!TakeExtendedHeader(header[place + 2], data, static_cast<uint16_t>(size - ExtendedOverhead), windowsExtensions))
-      return false;
-    place += size;
-  }
+  return HeaderFault::None;
 }
 
 bool HeaderCrcMatches(uint8_t* header, uint32_t headerSize) {
-  if (Work->HeaderCrcField == nullptr) return false;
-  WriteU16(Work->HeaderCrcField, 0);
+  WriteU16(header + Work->Entry.HeaderCrcAt, 0);
   Work->RunningCrc = UpdateCrc(Work->CrcTable, 0, header, headerSize);
-  return Work->RunningCrc == Work->StoredHeaderCrc;
+  return Work->RunningCrc == Work->Entry.StoredHeaderCrc;
 }
 
 // Copies at most length bytes; a zero byte inside the name ends the copy.
@@ -86,19 +69,69 @@ void CopyNamePart(char* destination, const uint8_t* source, uint16_t length) {
 }
 
 // The name is the directory name followed by the file name, placed behind the directory name's full length.
-bool AssembleEntryName() {
+bool AssembleEntryName(const uint8_t* header) {
+  const EntryHeader& entry = Work->Entry;
   char* name = Work->EntryName;
-  const uint32_t dirLength = Work->DirNameLength;
-  const uint32_t fileLength = Work->FileNameLength;
+  const uint32_t dirLength = entry.DirNameLength;
+  const uint32_t fileLength = entry.FileNameLength;
   if (dirLength + fileLength >= sizeof Work->EntryName) return false;
-  if (dirLength != 0) CopyNamePart(name, Work->DirNameField, Work->DirNameLength);
-  CopyNamePart(name + dirLength, Work->FileNameField, Work->FileNameLength);
+  if (dirLength != 0) CopyNamePart(name, header + entry.DirNameAt, entry.DirNameLength);
+  CopyNamePart(name + dirLength, header + entry.FileNameAt, entry.FileNameLength);
   name[dirLength + fileLength] = 0;
   NormaliseSeparators(name, '/');
   return true;
 }
 
+// Checks a whole header as the walk does and takes it as the current entry: the record, the header CRC (whose
+// field it zeroes) and the name. False where the walk reports "Bad header"; nothing is reported here.
+bool TakeEntryHeader(uint8_t* header, uint32_t headerSize) {
+  return ParseEntryHeader(header, headerSize, &Work->Entry) == HeaderFault::None &&
+         MethodIsKnown(Work->Entry.MethodId) && HeaderCrcMatches(header, headerSize) && AssembleEntryName(header);
+}
+
 }  // namespace
+
+void ReadCommonFields(const uint8_t* header, EntryHeader* entry) {
+  std::memcpy(entry->MethodId, header + MethodIdOffset, sizeof entry->MethodId);
+  entry->CompressedSize = ReadU32(header + CompressedSizeOffset);
+  entry->UncompressedSize = ReadU32(header + UncompressedSizeOffset);
+  entry->TimeStamp = ReadU32(header + TimeStampOffset);
+  entry->Attributes = header[AttributesOffset];
+}
+
+HeaderFault ParseEntryHeader(const uint8_t* header, uint32_t headerSize, EntryHeader* entry) {
+  ReadCommonFields(header, entry);
+  entry->OsId = header[OsIdOffset];
+  entry->DataCrc = ReadU16(header + DataCrcOffset);
+  entry->CreationTime = entry->TimeStamp;
+  entry->AccessTime = entry->TimeStamp;
+  entry->WriteTime = entry->TimeStamp;
+  entry->HeaderCrcAt = 0;
+  entry->DirNameAt = 0;
+  entry->DirNameLength = 0;
+  entry->FileNameAt = 0;
+  entry->FileNameLength = 0;
+  // Every size field and every header's data lies inside the header: the first size field is the fixed part's
+  // last two bytes, and each further one is checked before it is read.
+  HeaderFault later = HeaderFault::None;
+  uint32_t place = FirstExtendedSizeOffset;
+  for (;;) {
+    const uint16_t size = ReadU16(header + place);
+    if (size == 0) return entry->HeaderCrcAt == 0 ? HeaderFault::NoHeaderCrc : later;
+    if (size < ExtendedOverhead) return HeaderFault::ExtensionTooSmall;
+    if (place + size + 2 > headerSize) return HeaderFault::ExtensionPastEnd;
+    const HeaderFault fault = TakeExtendedHeader(header, place, static_cast<uint16_t>(size - ExtendedOverhead), entry);
+    if (fault == HeaderFault::HeaderCrcTooShort) return fault;
+    if (fault != HeaderFault::None) later = fault;
+    place += size;
+  }
+}
+
+bool MethodIsKnown(const char* methodId) {
+  const char method = methodId[MethodCharOffset - MethodIdOffset];
+  return std::memcmp(methodId, "-lh", 3) == 0 && methodId[4] == '-' && method != 0 &&
+         std::strchr(MethodChars, method) != nullptr;
+}
 
 HeaderResult ReadEntryHeader() {
   uint8_t sizeField[2];
@@ -133,16 +166,4 @@ HeaderResult ReadEntryHeader() {
   }
   ReportBadHeader();
   return HeaderResult::Failed;
-}
-
-bool TakeEntryHeader(uint8_t* header, uint32_t headerSize) {
-  if (!MethodIsKnown(header)) return false;
-  Work->HeaderCrcField = nullptr;
-  Work->DirNameLength = 0;
-  Work->FileNameLength = 0;
-  Work->EntryAttributes = header[AttributesOffset];
-  Work->WriteTime = ReadU32(header + TimeStampOffset);
-  Work->CreationTime = Work->WriteTime;
-  Work->AccessTime = Work->WriteTime;
-  return WalkExtendedHeaders(header, headerSize) && HeaderCrcMatches(header, headerSize) && AssembleEntryName();
 }

@@ -50,17 +50,18 @@ MessageAnswer DecideOverwrite(uint32_t attributes, uint32_t entryTime) {
 
 void SetEntryTimes() {
   WorkArea& w = *Work;
+  EntryHeader& entry = w.Entry;
   if (RunningOnWin32s) {
-    ApplyTimeZone(&w.CreationTime);
-    ApplyTimeZone(&w.WriteTime);
-    ApplyTimeZone(&w.AccessTime);
+    ApplyTimeZone(&entry.CreationTime);
+    ApplyTimeZone(&entry.WriteTime);
+    ApplyTimeZone(&entry.AccessTime);
   }
   uint64_t creation = 0;
   uint64_t lastWrite = 0;
   uint64_t lastAccess = 0;
-  UnixToFileTime(w.CreationTime, &creation);
-  UnixToFileTime(w.WriteTime, &lastWrite);
-  UnixToFileTime(w.AccessTime, &lastAccess);
+  UnixToFileTime(entry.CreationTime, &creation);
+  UnixToFileTime(entry.WriteTime, &lastWrite);
+  UnixToFileTime(entry.AccessTime, &lastAccess);
   SetOutputFileTimes(w.OutputFile, creation, lastAccess, lastWrite);
 }
 
@@ -77,18 +78,14 @@ bool PassOverEntryData() {
 
 bool ExtractCurrentEntry() {
   WorkArea& w = *Work;
-  uint8_t* header = w.HeaderBuffer;
-  const bool directory = header[MethodCharOffset] == MethodDirectory;
+  EntryHeader& entry = w.Entry;
+  const bool directory = MethodChar(entry) == MethodDirectory;
   PrepareOutputPath();
 
-  uint32_t entryTime = ReadU32(header + TimeStampOffset);
-  if (RunningOnWin32s) {
-    ApplyTimeZone(&entryTime);
-    WriteU32(header + TimeStampOffset, entryTime);
-  }
+  if (RunningOnWin32s) ApplyTimeZone(&entry.TimeStamp);
   const uint32_t attributes = directory ? NoAttributes : GetFileAttributesAt(w.OutputPath);
   if (attributes != NoAttributes) {
-    const MessageAnswer answer = DecideOverwrite(attributes, entryTime);
+    const MessageAnswer answer = DecideOverwrite(attributes, entry.TimeStamp);
     if (answer == MessageAnswer::Cancel) {
       w.ErrorFlag = 1;
       return false;
@@ -109,13 +106,13 @@ bool ExtractCurrentEntry() {
   SetEntryTimes();
   const bool closed = CloseOutputFile(w.OutputFile);
   w.OutputFile = NoFile;
-  const char* fault = !closed ? MsgCloseError : w.RunningCrc != ReadU16(header + DataCrcOffset) ? MsgCrcError : nullptr;
+  const char* fault = !closed ? MsgCloseError : w.RunningCrc != entry.DataCrc ? MsgCrcError : nullptr;
   if (fault != nullptr) {
     // A faulty file does not stay behind. A position that could not be reached has had its one message.
     DeleteFileAt(w.OutputPath);
     if (positioned) ReportFailure(fault, w.OutputPath);
     return false;
   }
-  if (w.Settings.RestoreAttributes != 0) SetFileAttributesAt(w.OutputPath, w.EntryAttributes);
+  if (w.Settings.RestoreAttributes != 0) SetFileAttributesAt(w.OutputPath, entry.Attributes);
   return positioned;
 }

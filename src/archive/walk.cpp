@@ -32,7 +32,7 @@ bool NameIs(const char* name) { return std::strcmp(Work->EntryName, name) == 0; 
 
 // The "!" and "$" entries are captured as text in the scan; every other entry's data is passed over.
 Step ScanEntry() {
-  CheckAccumulator ^= ReadU16(Work->HeaderBuffer + DataCrcOffset);
+  CheckAccumulator ^= Work->Entry.DataCrc;
   const uint8_t mode = CaptureModeOfEntry();
   if (mode == CaptureNone) return SkipEntryData() ? Step::Next : Step::Stop;
   if (!CaptureEntryText(mode)) return Step::Stop;
@@ -57,7 +57,7 @@ bool CaptureEntryText(uint8_t mode) {
   bool captured = DecodeEntryData() && Work->ErrorFlag == 0;
   // A damaged question or script could ask anything or set another directory or command: the text is
   // acted on only when the crc of all its bytes matches.
-  if (captured && Work->RunningCrc != ReadU16(Work->HeaderBuffer + DataCrcOffset)) {
+  if (captured && Work->RunningCrc != Work->Entry.DataCrc) {
     ReportFailure(MsgCrcError, Work->ModulePath);
     captured = false;
   }

@@ -166,13 +166,12 @@ uint32_t StopAt(uint32_t total, uint32_t windowStart) {
 
 void DecodeEntry() {
   WorkArea& w = *Work;
-  const uint8_t* header = w.HeaderBuffer;
-  const uint32_t total = ReadU32(header + UncompressedSizeOffset);
+  const uint32_t total = w.Entry.UncompressedSize;
   w.UncompressedSize = total;
-  w.CompressedLeft = ReadU32(header + CompressedSizeOffset);
+  w.CompressedLeft = w.Entry.CompressedSize;
   w.RunningCrc = 0;
   w.WindowSize = WindowBytes;
-  StartDecoder(header[MethodCharOffset]);
+  StartDecoder(static_cast<uint8_t>(MethodChar(w.Entry)));
 
   uint8_t* const window = w.Window;
   // The bytes done are windowStart + fill, where fill = out - window: those before the window's current

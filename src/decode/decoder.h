@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-// Decodes the current entry (method digit 4..7 from HeaderBuffer) through Window into WriteSink.
+// Decodes the current entry (method digit 4..7 from Entry) through Window into WriteSink.
 void DecodeEntry();
 // Copies size bytes of the current entry from ArchiveFile into WriteSink.
 void CopyStored(uint32_t size);

@@ -10,7 +10,7 @@ void CopyStored(uint32_t size) {
   WorkArea& w = *Work;
   w.RunningCrc = 0;
   // A copy longer than the entry's data would read on into the next entry.
-  if (ReadingStrictly() && size > ReadU32(w.HeaderBuffer + CompressedSizeOffset)) AbortPastData();
+  if (ReadingStrictly() && size > w.Entry.CompressedSize) AbortPastData();
   uint32_t left = size;
   while (left > 0) {
     uint32_t chunk = left < WindowBytes ? left : WindowBytes;

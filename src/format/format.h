@@ -86,6 +86,32 @@ inline constexpr uint8_t DirSeparatorByte = 0xFF;
 // OS ids whose 0x40 and 0x41 extended headers count.
 inline bool HasWindowsExtensions(uint8_t osId) { return osId == 'M' || osId == 'W' || osId == 'w'; }
 
+// One level-2 entry header as it is read, once (ParseEntryHeader, archive/entry_header.h): the fixed part's fields
+// and what the extended headers say. Places are offsets into the header's bytes, 0 for none: no extended header's
+// data lies inside the fixed part. A plain record, zero-initialised with the WorkArea that holds the current one.
+struct EntryHeader {
+  char MethodId[5];           // "-lh?-", as stored
+  uint8_t OsId;
+  uint16_t DataCrc;
+  uint32_t CompressedSize;
+  uint32_t UncompressedSize;
+  uint32_t TimeStamp;         // UnixSeconds
+  uint16_t Attributes;        // the fixed part's byte, or a 0x40 header's value where the OS id counts it
+  // UnixSeconds: a 0x41 header's, where the OS id counts it and the value converts; else the time stamp.
+  uint32_t CreationTime;
+  uint32_t AccessTime;
+  uint32_t WriteTime;
+  uint16_t StoredHeaderCrc;
+  uint16_t HeaderCrcAt;       // the 0x00 header's two bytes, which count as zero in the header CRC
+  uint16_t DirNameAt;
+  uint16_t DirNameLength;
+  uint16_t FileNameAt;
+  uint16_t FileNameLength;
+};
+
+// The '?' of "-lh?-".
+inline char MethodChar(const EntryHeader& entry) { return entry.MethodId[MethodCharOffset - MethodIdOffset]; }
+
 inline uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t ReadU32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |

@@ -20,14 +20,8 @@ struct WorkArea {
   WindowHandle DialogWindow;
   FileHandle ArchiveFile;
   FileHandle OutputFile;
-  uint8_t* HeaderCrcField;
-  const uint8_t* DirNameField;
-  const uint8_t* FileNameField;
+  EntryHeader Entry;          // the current entry's header, read once from HeaderBuffer
   uint16_t CrcTable[256];
-  uint16_t StoredHeaderCrc;
-  uint16_t EntryAttributes;
-  uint16_t DirNameLength;
-  uint16_t FileNameLength;
   uint16_t RunningCrc;
   uint16_t BlockLeft;
   uint16_t TreeLeft[1019];     // TreeNodes
@@ -44,9 +38,6 @@ struct WorkArea {
   uint8_t BytesPastData;      // read strictly: zero bytes the reader has taken beyond the entry's data
   SettingsBlock Settings;
   uint8_t* HeaderBuffer;
-  uint32_t CreationTime;
-  uint32_t AccessTime;
-  uint32_t WriteTime;
   uint8_t Window[65536];       // 2^(MaxPositionCodes - 1), the farthest a match reaches back
   char EntryName[260];
   uint8_t LitLenLengths[510];  // LitLenSymbols

@@ -74,7 +74,7 @@ bool EntriesAreSmall() {
   SeekFile(Work->ArchiveFile, StubSize + ((Work->Settings.SettingsFlags & FlagCheckWord) ? 2 : 0), SeekOrigin::Start);
   bool small = true;
   while (small && ReadEntryHeader() == HeaderResult::Entry) {
-    small = ReadU32(Work->HeaderBuffer + UncompressedSizeOffset) <= MaxEntrySize;
+    small = Work->Entry.UncompressedSize <= MaxEntrySize;
     if (small && !SkipEntryData()) break;
     ReleaseMemory(Work->HeaderBuffer);
     Work->HeaderBuffer = nullptr;

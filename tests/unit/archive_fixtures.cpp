@@ -105,6 +105,17 @@ Bytes EncodeArchive(const std::vector<TestEntry>& entries, const LzhArchiveOptio
   return out;
 }
 
+std::vector<RawExtendedHeader> ExtendedHeadersOf(const Bytes& archive, const ParsedEntry& entry) {
+  std::vector<RawExtendedHeader> chain;
+  const uint8_t* header = &archive.at(entry.Offset);
+  for (size_t at = 24;;) {
+    const uint16_t size = ReadU16(header + at);
+    if (size == 0) return chain;
+    chain.push_back({header[at + 2], Bytes(header + at + 3, header + at + size)});
+    at += size;
+  }
+}
+
 void WriteInstaller(const std::string& stubPath, const std::string& outputPath, const InstallerSettings& settings,
                     const Bytes& archive) {
   InstallerWriter writer(ReadStub(stubPath), outputPath, settings);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "package/archive_reader.h"
 #include "package/installer.h"
 #include "package/lzh_writer.h"
 
@@ -52,6 +53,9 @@ Bytes EncodeHeader(const TestEntry& entry);
 Bytes EncodeEntry(const TestEntry& entry);
 uint16_t ArchiveCheckWord(const std::vector<TestEntry>& entries);
 Bytes EncodeArchive(const std::vector<TestEntry>& entries, const LzhArchiveOptions& options = {});
+
+// The extended headers of the entry read from archive, in chain order, walked by hand from the fixed part's end.
+std::vector<RawExtendedHeader> ExtendedHeadersOf(const Bytes& archive, const ParsedEntry& entry);
 
 // The whole installer in one call.
 void WriteInstaller(const std::string& stubPath, const std::string& outputPath, const InstallerSettings& settings,

@@ -277,17 +277,18 @@ TEST_F(ArchiveImportTest, OldHeadersBecomeLevel2WithTheirTimesAttributesAndExten
   ASSERT_EQ(headers.size(), 5u);
   EXPECT_EQ(headers[0].DirName, "top\xFFsub\xFF");
   EXPECT_EQ(headers[1].DirName + "|" + headers[1].FileName, "top\xFFsub\xFF|a.txt");
-  EXPECT_EQ(headers[1].OsId, 'M');
+  EXPECT_EQ(headers[1].Header.OsId, 'M');
   const Bytes modernBytes = EncodeEntry(modern);
   EXPECT_EQ(Bytes(converted.begin() + static_cast<long>(headers[2].Offset),
                   converted.begin() + static_cast<long>(headers[2].Offset + modernBytes.size())),
             modernBytes);
-  EXPECT_EQ(headers[3].OsId, 'U');
+  EXPECT_EQ(headers[3].Header.OsId, 'U');
   std::vector<uint8_t> types;
-  for (const RawExtendedHeader& extension : headers[3].Extensions) types.push_back(extension.Type);
+  const std::vector<RawExtendedHeader> extensions = ExtendedHeadersOf(converted, headers[3]);
+  for (const RawExtendedHeader& extension : extensions) types.push_back(extension.Type);
   EXPECT_EQ(types, (std::vector<uint8_t>{0x00, 0x01, 0x02, 0x50, 0x54}));
-  EXPECT_EQ(headers[3].Extensions[3].Data, (Bytes{0xA4, 0x81}));
-  for (const ParsedEntry& header : headers) EXPECT_EQ(header.CompressedSize, header.UncompressedSize);
+  EXPECT_EQ(extensions[3].Data, (Bytes{0xA4, 0x81}));
+  for (const ParsedEntry& header : headers) EXPECT_EQ(header.Header.CompressedSize, header.Header.UncompressedSize);
   // The last entry's data, then the end marker.
   Bytes end = {'c'};
   end.resize(1 + EndMarkerSize, 0);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "archive/entry_header.h"
 #include "decode/decoder.h"
 #include "format/crc16.h"
 #include "test_stream.h"
@@ -30,9 +31,7 @@ class BlockDecoderTest : public CoreTest {
     entry.ForcedUncompressedSize = uncompressedSize;
     entry.ForcedCompressedSize = storedSize;
     const Bytes header = EncodeHeader(entry);
-    if (Work->HeaderBuffer != nullptr) ReleaseMemory(Work->HeaderBuffer);
-    Work->HeaderBuffer = static_cast<uint8_t*>(AllocateZeroed(static_cast<uint32_t>(header.size())));
-    std::memcpy(Work->HeaderBuffer, header.data(), header.size());
+    ASSERT_EQ(ParseEntryHeader(header.data(), static_cast<uint32_t>(header.size()), &Work->Entry), HeaderFault::None);
     Bytes file = data;
     for (uint8_t b : {'N', 'E', 'X', 'T'}) file.push_back(b);
     Work->ArchiveFile = OpenFileForReading(WriteFile("archive.bin", file).c_str());

@@ -443,11 +443,11 @@ class DecoderAgainstReferenceTest : public CoreTest {
     host::SetPumpHook(RecordProgress);
     host::SetEndProcessHook(ThrowAtEnd);
 
-    uint8_t header[FixedHeaderSize] = {};
-    header[MethodCharOffset] = static_cast<uint8_t>(entry.method);
-    WriteU32(header + CompressedSizeOffset, entry.compressedSize);
-    WriteU32(header + UncompressedSizeOffset, entry.uncompressedSize);
-    Work->HeaderBuffer = header;
+    Work->Entry = EntryHeader{};
+    const char methodId[] = {'-', 'l', 'h', entry.method, '-'};
+    std::memcpy(Work->Entry.MethodId, methodId, sizeof methodId);
+    Work->Entry.CompressedSize = entry.compressedSize;
+    Work->Entry.UncompressedSize = entry.uncompressedSize;
     Work->ArchiveFile = OpenFileForReading(archive.c_str());
     std::strcpy(Work->OutputPath, recording.outputPath.c_str());
     Work->OutputFile = CreateOutputFile(Work->OutputPath);
@@ -476,7 +476,6 @@ class DecoderAgainstReferenceTest : public CoreTest {
       for (const std::string& text : MessageTexts()) recording.events.push_back("message " + text);
       recording.events.push_back("ended with " + std::to_string(ended.status));
     }
-    Work->HeaderBuffer = nullptr;
     Current = nullptr;
     host::Reset();
     return recording.events;

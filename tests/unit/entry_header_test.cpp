@@ -82,17 +82,17 @@ TEST_F(EntryHeaderTest, WindowsExtensionsCountOnlyForWindowsOsIds) {
   for (uint8_t os : {'M', 'W', 'w'}) {
     entry.OsId = os;
     ASSERT_EQ(ReadFirst({entry}), HeaderResult::Entry);
-    EXPECT_EQ(Work->EntryAttributes, 0x0123);
-    EXPECT_EQ(Work->CreationTime, 1000u);
-    EXPECT_EQ(Work->WriteTime, 2000u);
-    EXPECT_EQ(Work->AccessTime, 3000u);
+    EXPECT_EQ(Work->Entry.Attributes, 0x0123);
+    EXPECT_EQ(Work->Entry.CreationTime, 1000u);
+    EXPECT_EQ(Work->Entry.WriteTime, 2000u);
+    EXPECT_EQ(Work->Entry.AccessTime, 3000u);
   }
   entry.OsId = 'U';
   ASSERT_EQ(ReadFirst({entry}), HeaderResult::Entry);
-  EXPECT_EQ(Work->EntryAttributes, 0x21);
-  EXPECT_EQ(Work->CreationTime, stamp);
-  EXPECT_EQ(Work->WriteTime, stamp);
-  EXPECT_EQ(Work->AccessTime, stamp);
+  EXPECT_EQ(Work->Entry.Attributes, 0x21);
+  EXPECT_EQ(Work->Entry.CreationTime, stamp);
+  EXPECT_EQ(Work->Entry.WriteTime, stamp);
+  EXPECT_EQ(Work->Entry.AccessTime, stamp);
 }
 
 TEST_F(EntryHeaderTest, TimeThatCannotBeConvertedKeepsTheHeaderStamp) {
@@ -106,9 +106,9 @@ TEST_F(EntryHeaderTest, TimeThatCannotBeConvertedKeepsTheHeaderStamp) {
     TestEntry entry = MakeFileEntry("", "t.txt", {'x'}, 1234);
     entry.WindowsTimes = times;
     ASSERT_EQ(ReadFirst({entry}), HeaderResult::Entry);
-    EXPECT_EQ(Work->CreationTime, 1234u);
-    EXPECT_EQ(Work->WriteTime, 99u);
-    EXPECT_EQ(Work->AccessTime, 1234u);
+    EXPECT_EQ(Work->Entry.CreationTime, 1234u);
+    EXPECT_EQ(Work->Entry.WriteTime, 99u);
+    EXPECT_EQ(Work->Entry.AccessTime, 1234u);
   }
 }
 

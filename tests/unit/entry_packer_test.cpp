@@ -58,16 +58,16 @@ TEST_F(EntryPackerTest, FileThatStopsShrinkingPartWayIsStoredOverWhatWasWritten)
   const Bytes archive = Pack(sources, options, 2);
   const std::vector<ParsedEntry> entries = ReadArchiveHeaders(archive);
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].MethodId, "-lh0-");
-  EXPECT_EQ(entries[0].CompressedSize, random.size());
-  EXPECT_EQ(entries[0].DataCrc, builder_test::ReferenceCrc16(random));
+  EXPECT_EQ(entries[0].MethodId(), "-lh0-");
+  EXPECT_EQ(entries[0].Header.CompressedSize, random.size());
+  EXPECT_EQ(entries[0].Header.DataCrc, builder_test::ReferenceCrc16(random));
   const size_t dataAt = entries[0].Offset + entries[0].HeaderSize;
   EXPECT_EQ(Bytes(archive.begin() + static_cast<long>(dataAt), archive.begin() + static_cast<long>(dataAt + random.size())),
             random);
   // The next entry starts right behind the stored bytes, none of the abandoned stream left between.
   EXPECT_EQ(entries[1].Offset, dataAt + random.size());
-  EXPECT_EQ(entries[1].MethodId, "-lh7-");
-  EXPECT_EQ(entries[1].DataCrc, builder_test::ReferenceCrc16(text));
+  EXPECT_EQ(entries[1].MethodId(), "-lh7-");
+  EXPECT_EQ(entries[1].Header.DataCrc, builder_test::ReferenceCrc16(text));
 }
 
 TEST_F(EntryPackerTest, ChecksumSummedWhileWritingIsThatOfTheFinishedFile) {
@@ -92,7 +92,7 @@ TEST_F(EntryPackerTest, ChecksumSummedWhileWritingIsThatOfTheFinishedFile) {
   PeChecksum readBack(field);
   readBack.Add(image);
   EXPECT_EQ(ReadU32(image.data() + field), readBack.Value());
-  EXPECT_EQ(ReadArchiveHeaders(image, ReadU32(image.data() + SettingsBlockOffset) + 2u).at(0).MethodId, "-lh0-");
+  EXPECT_EQ(ReadArchiveHeaders(image, ReadU32(image.data() + SettingsBlockOffset) + 2u).at(0).MethodId(), "-lh0-");
 }
 
 TEST_F(EntryPackerTest, SameArchiveWhateverTheReadAheadAndTheThreads) {

@@ -68,18 +68,18 @@ std::vector<WalkedEntry> WalkInstaller(const std::string& installer, const std::
     }
     WalkedEntry entry;
     entry.Name = Work->EntryName;
-    entry.Method.assign(reinterpret_cast<const char*>(Work->HeaderBuffer + MethodIdOffset), 5);
-    entry.WriteTime = Work->WriteTime;
-    entry.CreationTime = Work->CreationTime;
-    entry.AccessTime = Work->AccessTime;
-    entry.Attributes = Work->EntryAttributes;
+    entry.Method.assign(Work->Entry.MethodId, sizeof Work->Entry.MethodId);
+    entry.WriteTime = Work->Entry.WriteTime;
+    entry.CreationTime = Work->Entry.CreationTime;
+    entry.AccessTime = Work->Entry.AccessTime;
+    entry.Attributes = Work->Entry.Attributes;
     CopyText(Work->OutputPath, output.c_str(), sizeof Work->OutputPath);
     Work->OutputFile = CreateOutputFile(output.c_str());
     DecodeEntryData();
     CloseOutputFile(Work->OutputFile);
     Work->OutputFile = NoFile;
     entry.Data = ReadBack(output);
-    entry.CrcMatches = Work->RunningCrc == ReadU16(Work->HeaderBuffer + DataCrcOffset);
+    entry.CrcMatches = Work->RunningCrc == Work->Entry.DataCrc;
     entries.push_back(std::move(entry));
   }
   if (Work->HeaderBuffer != nullptr) ReleaseMemory(Work->HeaderBuffer);

@@ -60,7 +60,7 @@ class JlhaCrosscheckTest : public CoreTest {
     size_t compressed = 0;
     for (const auto& [entry, data] : decoded) {
       EXPECT_EQ(data, Files.at(entry.FileName)) << method << " " << entry.FileName;
-      if (entry.MethodId == method) ++compressed;
+      if (entry.MethodId() == method) ++compressed;
     }
     EXPECT_EQ(compressed, 4u) << method;
   }

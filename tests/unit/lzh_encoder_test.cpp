@@ -274,11 +274,11 @@ TEST_F(LzhEncoderTest, EveryMethodAndLevelExtractsByteIdenticalWithOurCoreLhasaA
       ours.emplace_back("in/" + entry.FileName, data);
       const bool stored = method.Digit == '0' || entry.FileName == "empty" || entry.FileName == "one" ||
                           entry.FileName == "random";
-      EXPECT_EQ(entry.MethodId, std::string("-lh") + (stored ? '0' : method.Digit) + "-");
+      EXPECT_EQ(entry.MethodId(), std::string("-lh") + (stored ? '0' : method.Digit) + "-");
       if (stored) continue;
-      EXPECT_LT(entry.CompressedSize, entry.UncompressedSize);
+      EXPECT_LT(entry.Header.CompressedSize, entry.Header.UncompressedSize);
       const auto dataAt = archiveBytes.begin() + static_cast<std::ptrdiff_t>(entry.Offset + entry.HeaderSize);
-      ExpectWithinLimits(Bytes(dataAt, dataAt + entry.CompressedSize), Original(entry.FileName), method,
+      ExpectWithinLimits(Bytes(dataAt, dataAt + entry.Header.CompressedSize), Original(entry.FileName), method,
                          entry.FileName);
     }
     std::sort(ours.begin(), ours.end());

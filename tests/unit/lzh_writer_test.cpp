@@ -185,16 +185,16 @@ TEST(LzhWriter, ArchiveHasCheckWordEntriesAndEndMarker) {
 
   const std::vector<ParsedEntry> parsed = ReadArchiveHeaders(archive, 2);
   ASSERT_EQ(parsed.size(), 4u);
-  EXPECT_EQ(parsed[1].MethodId, "-lhd-");
+  EXPECT_EQ(parsed[1].MethodId(), "-lhd-");
   EXPECT_EQ(parsed[1].DirName, "d\xFF");
   EXPECT_EQ(parsed[2].DirName + parsed[2].FileName, "d\xFFx");
-  EXPECT_EQ(parsed[2].CompressedSize, 3u);
+  EXPECT_EQ(parsed[2].Header.CompressedSize, 3u);
   EXPECT_EQ(CheckWordOf(parsed), expected);
   // Entries follow each other without gaps, the end marker right behind the last one's data.
   EXPECT_EQ(parsed[0].Offset, 2u);
   for (size_t i = 1; i < parsed.size(); ++i)
-    EXPECT_EQ(parsed[i].Offset, parsed[i - 1].Offset + parsed[i - 1].HeaderSize + parsed[i - 1].CompressedSize);
-  EXPECT_EQ(parsed.back().Offset + parsed.back().HeaderSize + parsed.back().CompressedSize, archive.size() - 1);
+    EXPECT_EQ(parsed[i].Offset, parsed[i - 1].Offset + parsed[i - 1].HeaderSize + parsed[i - 1].Header.CompressedSize);
+  EXPECT_EQ(parsed.back().Offset + parsed.back().HeaderSize + parsed.back().Header.CompressedSize, archive.size() - 1);
 
   LzhArchiveOptions cut;
   cut.TruncateTo = 10;
@@ -221,6 +221,8 @@ TEST(LzhWriterReader, RefusesEveryKindOfBrokenHeader) {
       {[](TestEntry& e) { e.ForcedHeaderSize = 5000; }, "cut short"},
       {[](TestEntry& e) { e.ForcedCompressedSize = 100; }, "data runs past"},
       {[](TestEntry& e) { e.ExtraHeaders.push_back({0x00, Bytes{1}}); }, "header-CRC extended header too short"},
+      // A 0x41 header too short for its times, which only the installer refuses, does not hide a broken one behind.
+      {[](TestEntry& e) { e.ExtraHeaders = {{0x41, Bytes(3)}, {0x00, Bytes{1}}}; }, "header-CRC extended header too short"},
   };
   for (const Case& c : cases) {
     TestEntry entry = MakeFileEntry("", "a.txt", Text("abc"));

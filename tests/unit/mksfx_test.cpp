@@ -12,6 +12,7 @@
 
 #include <sstream>
 
+#include "archive_fixtures.h"
 #include "builder_fixtures.h"
 #include "cli/cli.h"
 #include "cli/progress_meter.h"
@@ -49,10 +50,10 @@ void MakeSparseFile(const std::string& path, off_t length) {
   close(file);
 }
 
-const RawExtendedHeader* FindExtension(const ParsedEntry& entry, uint8_t type) {
-  for (const RawExtendedHeader& extension : entry.Extensions)
-    if (extension.Type == type) return &extension;
-  return nullptr;
+bool HasExtension(const Bytes& archive, const ParsedEntry& entry, uint8_t type) {
+  for (const RawExtendedHeader& extension : ExtendedHeadersOf(archive, entry))
+    if (extension.Type == type) return true;
+  return false;
 }
 
 using Outcome = builder_test::MksfxOutcome;
@@ -186,23 +187,23 @@ TEST_F(MksfxTest, EntriesComeInOrderWithNamesTimesAndAttributes) {
   for (const Expected& e : expected) {
     const ParsedEntry& entry = entries[e.Index];
     SCOPED_TRACE(entry.FileName);
-    EXPECT_EQ(entry.MethodId, e.Method);
-    EXPECT_EQ(entry.OsId, 'W');
-    EXPECT_EQ(entry.Attributes, e.Attributes);
-    EXPECT_EQ(entry.CompressedSize, e.Data.size());
-    EXPECT_EQ(entry.UncompressedSize, e.Data.size());
-    EXPECT_EQ(entry.DataCrc, ReferenceCrc16(e.Data));
+    EXPECT_EQ(entry.MethodId(), e.Method);
+    EXPECT_EQ(entry.Header.OsId, 'W');
+    EXPECT_EQ(entry.Header.Attributes, e.Attributes);
+    EXPECT_EQ(entry.Header.CompressedSize, e.Data.size());
+    EXPECT_EQ(entry.Header.UncompressedSize, e.Data.size());
+    EXPECT_EQ(entry.Header.DataCrc, ReferenceCrc16(e.Data));
     const size_t dataAt = entry.Offset + entry.HeaderSize;
     EXPECT_EQ(Bytes(archive.begin() + static_cast<long>(dataAt), archive.begin() + static_cast<long>(dataAt + e.Data.size())),
               e.Data);
-    EXPECT_EQ(entry.Extensions.front().Type, 0x00);
+    EXPECT_EQ(ExtendedHeadersOf(archive, entry).front().Type, 0x00);
     // The installer reads attributes and times, to the second, from the header itself: no 0x40 or 0x41 repeats them.
-    EXPECT_EQ(FindExtension(entry, 0x40), nullptr);
-    EXPECT_EQ(FindExtension(entry, 0x41), nullptr);
+    EXPECT_FALSE(HasExtension(archive, entry, 0x40));
+    EXPECT_FALSE(HasExtension(archive, entry, 0x41));
   }
   // Files and folders carry their modification time; it stands for the creation and the access time too, since
   // reading a file may change its access time.
-  for (size_t i = 2; i < entries.size(); ++i) EXPECT_EQ(entries[i].TimeStamp, ModifiedSeconds) << i;
+  for (size_t i = 2; i < entries.size(); ++i) EXPECT_EQ(entries[i].Header.TimeStamp, ModifiedSeconds) << i;
 }
 
 TEST_F(MksfxTest, DotPacksAFoldersContentsAtTheTopAndMinusCChains) {
@@ -373,7 +374,7 @@ TEST_F(MksfxTest, SameInputGivesTheSameBytesWhateverTheClockAndTheAccessTimes) {
   const std::vector<ParsedEntry> entries = ReadArchiveHeaders(ArchiveOf(Path("out/setup.exe")));
   ASSERT_GE(entries.size(), 2u);
   EXPECT_EQ(entries[1].FileName, "!");
-  EXPECT_EQ(entries[1].TimeStamp, 1550000000u);
+  EXPECT_EQ(entries[1].Header.TimeStamp, 1550000000u);
 }
 
 TEST_F(MksfxTest, SourceDateEpochGivesTheQuestionItsTimeAndLimitsTheFilesTimes) {
@@ -392,7 +393,7 @@ TEST_F(MksfxTest, SourceDateEpochGivesTheQuestionItsTimeAndLimitsTheFilesTimes) 
       {3, ModifiedSeconds},  // older files keep their time
       {7, 1520000000},       // newer ones get the epoch
   };
-  for (const auto& [index, seconds] : expected) EXPECT_EQ(entries[index].TimeStamp, seconds) << index;
+  for (const auto& [index, seconds] : expected) EXPECT_EQ(entries[index].Header.TimeStamp, seconds) << index;
 
   for (const char* bad : {"soon", "-1", "4294967296", "1520000000 ", "+5"}) {
     const SourceDateEpoch epoch(bad);
@@ -608,10 +609,10 @@ TEST_F(MksfxTest, CompressesWithTheChosenMethodAndStoresWhatDoesNotShrink) {
     EXPECT_EQ(outcome.Err, "");  // not a terminal: no progress shown
     for (const ParsedEntry& entry : ReadArchiveHeaders(ArchiveOf(Path("out/setup.exe")))) {
       if (entry.FileName == "c.bin") {
-        EXPECT_EQ(entry.MethodId, std::string("-") + method + "-");
-        EXPECT_LT(entry.CompressedSize, entry.UncompressedSize);
+        EXPECT_EQ(entry.MethodId(), std::string("-") + method + "-");
+        EXPECT_LT(entry.Header.CompressedSize, entry.Header.UncompressedSize);
       } else if (!entry.FileName.empty()) {
-        EXPECT_EQ(entry.MethodId, "-lh0-") << entry.FileName;  // a few bytes do not shrink
+        EXPECT_EQ(entry.MethodId(), "-lh0-") << entry.FileName;  // a few bytes do not shrink
       }
     }
   }

@@ -143,7 +143,7 @@ class SolidBuildTest : public ::testing::Test {
   uint64_t PackedBelow(const std::string& name, const std::string& dirName) {
     uint64_t packed = 0;
     for (const ParsedEntry& entry : Headers(name))
-      if (entry.DirName == dirName) packed += entry.CompressedSize;
+      if (entry.DirName == dirName) packed += entry.Header.CompressedSize;
     return packed;
   }
 };

@@ -65,28 +65,26 @@ std::vector<std::pair<ParsedEntry, Bytes>> CoreTest::DecodeArchive(const std::st
   EXPECT_TRUE(IsOpenFile(Work->ArchiveFile));
   if (!IsOpenFile(Work->ArchiveFile)) return decoded;
   for (const ParsedEntry& entry : entries) {
-    SCOPED_TRACE(entry.DirName + entry.FileName + " " + entry.MethodId);
+    SCOPED_TRACE(entry.DirName + entry.FileName + " " + entry.MethodId());
     const int32_t dataAt = static_cast<int32_t>(entry.Offset + entry.HeaderSize);
     EXPECT_EQ(SeekFile(Work->ArchiveFile, 0, SeekOrigin::Current), static_cast<int32_t>(entry.Offset));
     SeekFile(Work->ArchiveFile, dataAt, SeekOrigin::Start);
-    if (entry.MethodId == "-lhd-") continue;
-    if (Work->HeaderBuffer != nullptr) ReleaseMemory(Work->HeaderBuffer);
-    Work->HeaderBuffer = static_cast<uint8_t*>(AllocateZeroed(entry.HeaderSize));
-    std::memcpy(Work->HeaderBuffer, &archive[entry.Offset], entry.HeaderSize);
+    if (entry.MethodId() == "-lhd-") continue;
+    Work->Entry = entry.Header;
     const std::string output = (Folder / "decoded.bin").string();
     CopyText(Work->OutputPath, output.c_str(), sizeof Work->OutputPath);
     Work->OutputFile = CreateOutputFile(output.c_str());
     Work->InputPos = InputBufferEmpty;
-    if (entry.MethodId == "-lh0-") {
-      CopyStored(entry.UncompressedSize);
+    if (entry.MethodId() == "-lh0-") {
+      CopyStored(entry.Header.UncompressedSize);
     } else {
       DecodeEntry();
     }
     CloseOutputFile(Work->OutputFile);
     Work->OutputFile = NoFile;
-    EXPECT_EQ(Work->RunningCrc, entry.DataCrc);
+    EXPECT_EQ(Work->RunningCrc, entry.Header.DataCrc);
     EXPECT_EQ(SeekFile(Work->ArchiveFile, 0, SeekOrigin::Current),
-              static_cast<int32_t>(dataAt + static_cast<int32_t>(entry.CompressedSize)));
+              static_cast<int32_t>(dataAt + static_cast<int32_t>(entry.Header.CompressedSize)));
     decoded.emplace_back(entry, ReadFileBytes(output));
   }
   CloseReadFile(Work->ArchiveFile);
