@@ -187,17 +187,16 @@ void Decode(const std::vector<Packed>& packed, const std::string& archive, const
   for (size_t i = 0; i < packed.size(); ++i) {
     const Packed& entry = packed[i];
     const Bytes& data = entry.Source->Data;
-    uint8_t header[FixedHeaderSize] = {};
-    header[MethodCharOffset] = static_cast<uint8_t>(entry.Method);
-    WriteU32(header + CompressedSizeOffset, entry.Size);
-    WriteU32(header + UncompressedSizeOffset, static_cast<uint32_t>(data.size()));
-    Work->HeaderBuffer = header;
+    Work->Entry = EntryHeader{};
+    std::memcpy(Work->Entry.MethodId, "-lh?-", sizeof Work->Entry.MethodId);
+    Work->Entry.MethodId[MethodCharOffset - MethodIdOffset] = entry.Method;
+    Work->Entry.CompressedSize = entry.Size;
+    Work->Entry.UncompressedSize = static_cast<uint32_t>(data.size());
     Work->OutputFile = CreateOutputFile(output.c_str());
     Check(IsOpenFile(Work->OutputFile), "the output cannot be made");
     Check(DecodeEntryData(), "the data step failed");
     CloseOutputFile(Work->OutputFile);
     Work->OutputFile = NoFile;
-    Work->HeaderBuffer = nullptr;
     Check(SeekFile(Work->ArchiveFile, 0, SeekOrigin::Current) == static_cast<int32_t>(entry.At + entry.Size),
           "the data step left the archive elsewhere than behind the entry");
     if (entry.Method != MethodDirectory) {
