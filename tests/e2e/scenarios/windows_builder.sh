@@ -130,10 +130,10 @@ for build in "$E2E_HOST_BUILD" "$E2E_WIN64_BUILD"; do
   cpack --config "$build/CPackConfig.cmake" -B "$E2E_TMP/release" >/dev/null || fail "cpack failed in $build"
 done
 expect_equal "the Linux archive" "$(tar tzf "release/tarnwick-sfx-$version-linux-x86_64.tar.gz" | sort | tr '\n' ' ')" \
-  "tarnwick-sfx-$version-linux-x86_64/README.md tarnwick-sfx-$version-linux-x86_64/mksfx tarnwick-sfx-$version-linux-x86_64/sfx.exe "
+  "tarnwick-sfx-$version-linux-x86_64/LICENSE tarnwick-sfx-$version-linux-x86_64/README.md tarnwick-sfx-$version-linux-x86_64/mksfx tarnwick-sfx-$version-linux-x86_64/mksfx.1 tarnwick-sfx-$version-linux-x86_64/sfx.exe "
 unzip -q "release/tarnwick-sfx-$version-windows-x86_64.zip" -d release
 expect_equal "the Windows archive" "$(cd release && find "tarnwick-sfx-$version-windows-x86_64" -type f | sort | tr '\n' ' ')" \
-  "tarnwick-sfx-$version-windows-x86_64/README.md tarnwick-sfx-$version-windows-x86_64/mksfx.exe tarnwick-sfx-$version-windows-x86_64/sfx.exe "
+  "tarnwick-sfx-$version-windows-x86_64/LICENSE tarnwick-sfx-$version-windows-x86_64/README.md tarnwick-sfx-$version-windows-x86_64/mksfx.exe tarnwick-sfx-$version-windows-x86_64/sfx.exe "
 wine "release/tarnwick-sfx-$version-windows-x86_64/mksfx.exe" build -o released.exe --threads 3 -C tree-1252 . >/dev/null ||
   fail "the released mksfx.exe failed"
 cmp released.exe plain.exe >&2 || fail "the released mksfx.exe made another installer"
