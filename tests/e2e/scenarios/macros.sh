@@ -36,6 +36,8 @@ proposes() {
 
 proposes '%ProgramFiles%\E2E App' 'C:\Program Files\E2E App'
 proposes '%LocalAppData%\Programs\E2E App' 'C:\users\'"$user"'\AppData\Local\Programs\E2E App' --elevation user
+# The registry edits below reach Wine only once the session that the proposals started has ended and saved it.
+wine_idle
 
 # install_with_work_dir WORK WORK_UNIX: the proposed directory must read WORK\E2E Dest, and every file lands where
 # it should, the work directory's files in WORK_UNIX.
