@@ -36,18 +36,18 @@ ProgressMeter::ProgressMeter(std::ostream* out, size_t files, uint64_t bytes, st
       LastDrawn(Started - RedrawEvery) {}
 
 void ProgressMeter::Show(const PackProgress& progress) {
-  Latest = progress;
   if (Out == nullptr) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - Started < Quiet || now - LastDrawn < RedrawEvery) return;
   LastDrawn = now;
-  const uint64_t done = Latest.BytesDone;
+  const uint64_t done = progress.BytesDone;
   const double elapsed = std::chrono::duration<double>(now - Started).count();
-  std::string line = "mksfx: " + std::to_string(Latest.EntriesDone) + "/" + std::to_string(TotalFiles) + " files, " +
+  std::string line = "mksfx: " + std::to_string(progress.EntriesDone) + "/" + std::to_string(TotalFiles) + " files, " +
                      Megabytes(done) + "/" + Megabytes(TotalBytes) + " MB";
-  if (Latest.InputOfDone > 0) {
+  if (progress.InputOfDone > 0) {
     char ratio[32];
-    std::snprintf(ratio, sizeof ratio, ", ratio %.1f%%", 100.0 * static_cast<double>(Latest.StoredOfDone) / Latest.InputOfDone);
+    std::snprintf(ratio, sizeof ratio, ", ratio %.1f%%",
+                  100.0 * static_cast<double>(progress.StoredOfDone) / progress.InputOfDone);
     line += ratio;
   }
   if (done > 0 && TotalBytes > done) line += ", " + Clock(elapsed * (TotalBytes - done) / done) + " left";

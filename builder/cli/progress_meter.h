@@ -18,7 +18,7 @@ class ProgressMeter {
   ProgressMeter(const ProgressMeter&) = delete;
   ProgressMeter& operator=(const ProgressMeter&) = delete;
 
-  // Takes the packer's latest word and redraws the line, at most a few times a second and only once the run has
+  // Redraws the line with the packer's latest word, at most a few times a second and only once the run has
   // lasted a moment.
   void Show(const PackProgress& progress);
   // Clears the line, if one was drawn.
@@ -28,7 +28,6 @@ class ProgressMeter {
   std::ostream* Out;
   size_t TotalFiles;
   uint64_t TotalBytes;
-  PackProgress Latest;
   std::chrono::milliseconds Quiet;
   std::chrono::steady_clock::time_point Started;
   std::chrono::steady_clock::time_point LastDrawn;

@@ -66,6 +66,8 @@ class PeChecksum {
   // is known.
   void Fill(uint64_t offset, std::span<const uint8_t> data);
   uint32_t Value() const;
+  // Where the checksum field, which the sum passes over, stands.
+  uint64_t Field() const { return FieldOffset; }
 
  private:
   void Count(uint64_t at, uint8_t byte);

@@ -92,8 +92,7 @@ InstallerWriter::InstallerWriter(const Bytes& stub, const std::string& outputPat
   // Settings first: a field that does not fit must fail before any file is created.
   const Bytes block = EncodeSettingsBlock(MakeSettingsBlock(settings, static_cast<int32_t>(StubLength)));
   try {
-    CheckSumOffset = ParsePeImage(stub).CheckSumOffset();
-    Sum.emplace(*CheckSumOffset);
+    Sum.emplace(ParsePeImage(stub).CheckSumOffset());
   } catch (const std::runtime_error&) {
     // Not every stub is a PE image the builder can read; such a one keeps its bytes as they are.
   }
@@ -102,9 +101,9 @@ InstallerWriter::InstallerWriter(const Bytes& stub, const std::string& outputPat
   if (!IsOpenFile(File)) FailOn(outputPath, "cannot create a temporary file beside it");
   Cleanup = std::make_unique<InterruptCleanup>(TempPath);
   try {
-    Put(stub.data(), SettingsBlockOffset);
-    Put(block.data(), block.size());
-    Put(stub.data() + SettingsBlockEnd, stub.size() - SettingsBlockEnd);
+    Append(stub.data(), SettingsBlockOffset);
+    Append(block.data(), block.size());
+    Append(stub.data() + SettingsBlockEnd, stub.size() - SettingsBlockEnd);
   } catch (...) {
     os::Close(File);
     File = NoFile;
@@ -118,19 +117,17 @@ InstallerWriter::~InstallerWriter() {
   if (!Committed) os::RemoveFile(TempPath);
 }
 
-void InstallerWriter::Put(const uint8_t* data, size_t length) {
+void InstallerWriter::Append(const uint8_t* data, size_t length) {
   WriteAll(File, data, length, OutputPath, TempPath);
   if (Sum) Sum->Add({data, length});
   Written += length;
   Extent = std::max(Extent, Written);
 }
 
-void InstallerWriter::Append(const uint8_t* data, size_t length) { Put(data, length); }
-
 uint64_t InstallerWriter::Reserve(size_t size) {
   const uint64_t at = Written - StubLength;
   const Bytes zeros(size, 0);
-  Put(zeros.data(), zeros.size());
+  Append(zeros.data(), zeros.size());
   return at;
 }
 
@@ -153,10 +150,10 @@ void InstallerWriter::RewindTo(const Mark& mark) {
 
 void InstallerWriter::Commit() {
   if (Extent > Written) throw std::logic_error("a rewind left bytes behind the installer's end");
-  if (CheckSumOffset) {
+  if (Sum) {
     uint8_t value[4];
     WriteU32(value, Sum->Value());
-    if (!os::WriteAt(File, value, sizeof value, *CheckSumOffset)) FailOn(OutputPath, "cannot write " + TempPath);
+    if (!os::WriteAt(File, value, sizeof value, Sum->Field())) FailOn(OutputPath, "cannot write " + TempPath);
   }
   if (!os::Flush(File)) FailOn(OutputPath, "cannot flush " + TempPath);
   const FileHandle file = File;

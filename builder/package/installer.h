@@ -80,9 +80,6 @@ class InstallerWriter {
   uint64_t Written = 0;
   uint64_t Extent = 0;  // the most ever written, which a rewind leaves behind
   uint64_t Fills = 0;
-  std::optional<uint32_t> CheckSumOffset;  // none when the stub is no PE image
-  std::optional<PeChecksum> Sum;           // of every byte written, with it
+  std::optional<PeChecksum> Sum;  // of every byte written; none when the stub is no PE image
   bool Committed = false;
-
-  void Put(const uint8_t* data, size_t length);
 };
